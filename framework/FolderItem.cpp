@@ -1,0 +1,84 @@
+#include "framework/FolderItem.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "framework/HostRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace fw {
+
+FolderItem::FolderItem(std::string systemPath) : path_(std::move(systemPath)) {}
+
+fs::path FolderItem::FsPath() const { return HostRoot::ToHost(path_); }
+
+std::string FolderItem::Name() const {
+  std::string p = path_;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const auto slash = p.rfind('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+bool FolderItem::Exists() const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(FsPath(), ec));
+}
+
+bool FolderItem::Directory() const {
+  std::error_code ec;
+  return fs::is_directory(FsPath(), ec);
+}
+
+int64_t FolderItem::Length() const {
+  std::error_code ec;
+  if (!fs::is_regular_file(FsPath(), ec)) return 0;
+  const auto size = fs::file_size(FsPath(), ec);
+  return ec ? 0 : static_cast<int64_t>(size);
+}
+
+bool FolderItem::IsWriteable() const { return ::access(FsPath().c_str(), W_OK) == 0; }
+
+std::optional<FolderItem> FolderItem::Parent() const {
+  std::string p = path_;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  if (p == "/") return std::nullopt;
+  const auto slash = p.rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return FolderItem(slash == 0 ? "/" : p.substr(0, slash));
+}
+
+FolderItem FolderItem::Child(const std::string& name) const {
+  if (!path_.empty() && path_.back() == '/') return FolderItem(path_ + name);
+  return FolderItem(path_ + "/" + name);
+}
+
+bool FolderItem::ReadAll(std::string& bytes) const {
+  std::ifstream in(FsPath(), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool FolderItem::CreateExclusive() const {
+  const int fd = ::open(FsPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool FolderItem::Delete() const {
+  std::error_code ec;
+  fs::remove(FsPath(), ec);
+  return !Exists();
+}
+
+std::optional<FolderItem> GetFolderItem(const std::string& systemPath) {
+  if (systemPath.empty() || systemPath.front() != '/') return std::nullopt;
+  return FolderItem(systemPath);
+}
+
+}  // namespace fw

@@ -1,0 +1,43 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace fw {
+
+// A file-system item named by an absolute POSIX path text in the installer's view.
+// The item need not exist; every query looks at the disk at the moment it is asked.
+class FolderItem {
+ public:
+  explicit FolderItem(std::string systemPath);
+
+  // The path text the installer sees ("/Applications/X.app").
+  const std::string& NativePath() const { return path_; }
+  // Where the item lies on this machine (below the host root).
+  std::filesystem::path FsPath() const;
+
+  std::string Name() const;
+  bool Exists() const;
+  bool Directory() const;
+  int64_t Length() const;  // 0 for a missing item or a folder
+  bool IsWriteable() const;
+
+  std::optional<FolderItem> Parent() const;
+  FolderItem Child(const std::string& name) const;
+
+  // Reads the whole file; false when it cannot be opened or read.
+  bool ReadAll(std::string& bytes) const;
+  // Creates an empty file that did not exist before, never through a symbolic link.
+  bool CreateExclusive() const;
+  // Removes a file or an empty folder; false when it is still there afterwards.
+  bool Delete() const;
+
+ private:
+  std::string path_;
+};
+
+// The item for an absolute path text; none for an empty or relative text.
+std::optional<FolderItem> GetFolderItem(const std::string& systemPath);
+
+}  // namespace fw
