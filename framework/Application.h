@@ -1,0 +1,60 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "framework/FolderItem.h"
+
+class QEventLoop;
+
+namespace fw {
+
+class MenuBar;
+
+// The application object. Run() raises Event_Open before the default window exists,
+// then opens that window and runs the event loop until Quit.
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  virtual void Event_Open() {}
+
+  void SetMenuBar(MenuBar* bar) { menuBar_ = bar; }
+  MenuBar* GetMenuBar() const { return menuBar_; }
+
+  // The running executable's file; none when it cannot be told.
+  std::optional<FolderItem> ExecutableFile() const;
+  // Processes pending events and waits for up to `milliseconds` for more.
+  void DoEvents(int milliseconds);
+
+  // Open event, default window, event loop; returns the exit status passed to Quit.
+  int Run(const std::function<void()>& openDefaultWindow);
+
+ private:
+  MenuBar* menuBar_ = nullptr;
+};
+
+// The one application object, or none before it is created.
+Application* TheApplication();
+
+// Asks the application to end with `code`. Idempotent (the first code stands); works also
+// before the event loop runs, which is then never entered. Modal loops end at once.
+void Quit(int code);
+bool QuitRequested();
+int QuitCode();
+
+namespace detail {
+// Nested event loops (modal windows, DoEvents) that a Quit must end.
+void EnterLoop(QEventLoop* loop);
+void LeaveLoop(QEventLoop* loop);
+}  // namespace detail
+
+// Test hooks: the executable a test pretends to run (a system path text, or none), and a
+// fresh quit state between tests.
+void SetExecutableFileForTests(std::optional<std::string> systemPath);
+void ResetQuitForTests();
+
+}  // namespace fw

@@ -1,0 +1,44 @@
+#include "framework/Desktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
+
+namespace fw {
+namespace {
+bool gRecording = false;
+}
+
+DesktopRecord& RecordedDesktop() {
+  static DesktopRecord record;
+  return record;
+}
+
+void RecordDesktopForTests(bool record) {
+  gRecording = record;
+  RecordedDesktop() = DesktopRecord{};
+}
+
+void ShowURL(const std::string& url) {
+  if (gRecording) {
+    RecordedDesktop().openedURLs.push_back(url);
+    return;
+  }
+  // One argument to the desktop's URL handler; never through a shell.
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::TolerantMode));
+}
+
+void BringProcessToFront() {
+  if (gRecording) {
+    ++RecordedDesktop().frontRequests;
+    return;
+  }
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    window->raise();
+    window->activateWindow();
+  }
+}
+
+}  // namespace fw

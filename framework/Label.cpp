@@ -1,0 +1,68 @@
+#include "framework/Label.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace fw {
+namespace {
+
+class ClickableLabel : public QLabel {
+ public:
+  ClickableLabel(QWidget* parent, Label* owner) : QLabel(parent), owner_(owner) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (owner_->MouseDown) {
+      const QPoint at = event->position().toPoint();
+      owner_->MouseDown(at.x(), at.y());
+    }
+    QLabel::mousePressEvent(event);
+  }
+
+ private:
+  Label* owner_;
+};
+
+}  // namespace
+
+Label::Label(QWidget* parent, std::string name, int index)
+    : Control(std::move(name), index, new ClickableLabel(parent, this)), label_(static_cast<QLabel*>(Widget())) {
+  label_->setTextFormat(Qt::PlainText);
+  label_->setTextInteractionFlags(Qt::NoTextInteraction);
+  label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Label::SetText(const std::string& text) {
+  text_ = text;
+  label_->setText(QString::fromStdString(text));
+}
+
+void Label::SetMultiline(bool multiline) { label_->setWordWrap(multiline); }
+
+void Label::SetAlignment(Alignment alignment) {
+  alignment_ = alignment;
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  if (alignment == Alignment::Center) horizontal = Qt::AlignHCenter;
+  if (alignment == Alignment::Right) horizontal = Qt::AlignRight;
+  label_->setAlignment(horizontal | Qt::AlignTop);
+}
+
+void Label::SetTextColor(int red, int green, int blue) {
+  QPalette palette = label_->palette();
+  palette.setColor(QPalette::WindowText, QColor(red, green, blue));
+  label_->setPalette(palette);
+}
+
+void Label::SetUnderline(bool underline) {
+  QFont font = label_->font();
+  font.setUnderline(underline);
+  label_->setFont(font);
+}
+
+void Label::SetTextSize(int points) {
+  QFont font = label_->font();
+  font.setPointSize(points);
+  label_->setFont(font);
+}
+
+}  // namespace fw

@@ -1,0 +1,57 @@
+#include "framework/ModalSeam.h"
+
+#include <QDialog>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include "framework/Application.h"
+#include "framework/Window.h"
+
+namespace fw {
+namespace {
+
+ModalSeam::Driver& CurrentDriver() {
+  static ModalSeam::Driver driver;
+  return driver;
+}
+
+void DriveStep(Window& window, QEventLoop& loop, bool first) {
+  if (!window.Visible() || QuitRequested()) return;
+  if (!CurrentDriver()(window, first)) {
+    window.Hide();
+    return;
+  }
+  if (window.Visible()) QTimer::singleShot(0, &loop, [&window, &loop] { DriveStep(window, loop, false); });
+}
+
+}  // namespace
+
+void ModalSeam::SetDriver(Driver driver) { CurrentDriver() = std::move(driver); }
+
+void ModalSeam::RunModal(Window& window) {
+  if (QuitRequested()) return;
+  QDialog* dialog = window.Widget();
+  dialog->setWindowModality(Qt::ApplicationModal);
+  window.visible_ = true;
+  if (window.IsOpen()) {
+    window.ApplyVisibility();
+  } else {
+    window.Open();
+  }
+  if (!window.Visible() || QuitRequested()) return;
+  dialog->raise();
+  dialog->activateWindow();
+
+  QEventLoop loop;
+  QEventLoop* outer = window.modalLoop_;
+  window.modalLoop_ = &loop;
+  if (CurrentDriver()) QTimer::singleShot(0, &loop, [&window, &loop] { DriveStep(window, loop, true); });
+  detail::EnterLoop(&loop);
+  loop.exec();
+  detail::LeaveLoop(&loop);
+  window.modalLoop_ = outer;
+  dialog->setWindowModality(Qt::NonModal);
+}
+
+}  // namespace fw

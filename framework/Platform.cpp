@@ -1,0 +1,19 @@
+#include "framework/Platform.h"
+
+#include <QApplication>
+
+#include "framework/HostRoot.h"
+
+namespace fw {
+
+Platform::Platform(int& argc, char** argv) {
+  QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  app_ = std::make_unique<QApplication>(argc, argv);
+  // Windows are hidden, never closed, by the installer; only Quit ends the application.
+  QApplication::setQuitOnLastWindowClosed(false);
+  HostRoot::LoadFromEnvironment();
+}
+
+Platform::~Platform() = default;
+
+}  // namespace fw

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+class QApplication;
+
+namespace fw {
+
+// Starts the toolkit for the whole process: the GUI application, high-resolution support,
+// and the host root from the environment. Create one before any window or control.
+class Platform {
+ public:
+  Platform(int& argc, char** argv);
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+ private:
+  std::unique_ptr<QApplication> app_;
+};
+
+}  // namespace fw

@@ -1,0 +1,33 @@
+#include "framework/PushButton.h"
+
+#include <QPushButton>
+
+namespace fw {
+
+PushButton::PushButton(QWidget* parent, std::string name, int index)
+    : Control(std::move(name), index, new QPushButton(parent)), button_(static_cast<QPushButton*>(Widget())) {
+  // The window decides which button Return presses; the focused button does not take over.
+  button_->setAutoDefault(false);
+  QObject::connect(button_, &QPushButton::clicked, button_, [this] {
+    if (Action) Action();
+  });
+}
+
+std::string PushButton::Caption() const { return caption_; }
+
+void PushButton::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  // A caption is plain text: "&" is shown, not taken as a mnemonic.
+  button_->setText(QString::fromStdString(caption).replace('&', "&&"));
+}
+
+void PushButton::SetDefault(bool value) {
+  default_ = value;
+  button_->setDefault(value);
+}
+
+void PushButton::Push() {
+  if (!button_->isHidden() && button_->isEnabled()) button_->click();
+}
+
+}  // namespace fw

@@ -1,0 +1,37 @@
+#pragma once
+#include <functional>
+
+#include "framework/Control.h"
+
+class QWidget;
+class QPushButton;
+
+namespace fw {
+
+class PushButton : public Control {
+ public:
+  PushButton(QWidget* parent, std::string name, int index = -1);
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  // Return presses the visible, enabled default button; Escape the cancel button.
+  bool Default() const { return default_; }
+  void SetDefault(bool value);
+  bool Cancel() const { return cancel_; }
+  void SetCancel(bool value) { cancel_ = value; }
+
+  // The Action event handler, run when the button is pressed.
+  std::function<void()> Action;
+  // Presses the button as a click would: only a visible, enabled button reacts.
+  void Push();
+
+  std::string Text() const override { return Caption(); }
+
+ private:
+  QPushButton* button_;
+  std::string caption_;
+  bool default_ = false;
+  bool cancel_ = false;
+};
+
+}  // namespace fw

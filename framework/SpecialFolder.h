@@ -1,0 +1,15 @@
+#pragma once
+#include "framework/FolderItem.h"
+
+namespace fw {
+
+// The system's well-known folders, as path texts in the installer's view.
+namespace SpecialFolder {
+FolderItem Applications();  // "/Applications"
+FolderItem System();        // "/System"
+FolderItem UserHome();      // the user's home folder
+// The user's private temporary folder (mode 0700), created on first use.
+FolderItem Temporary();
+}  // namespace SpecialFolder
+
+}  // namespace fw

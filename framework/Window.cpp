@@ -1,0 +1,163 @@
+#include "framework/Window.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPainter>
+#include <algorithm>
+
+#include "framework/MenuBar.h"
+#include "framework/ModalSeam.h"
+#include "framework/PushButton.h"
+
+namespace fw {
+namespace {
+
+class DialogWidget : public QDialog {
+ public:
+  explicit DialogWidget(Window* owner) : owner_(owner) {}
+  QColor background;
+  bool hasBackground = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // Without a close box the window-manager close does nothing; with one it hides.
+    event->ignore();
+    if (owner_->HasCloseButton()) owner_->Hide();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        owner_->PressDefault();
+        return;
+      case Qt::Key_Escape:
+        owner_->PressCancel();
+        return;
+      default:
+        QWidget::keyPressEvent(event);
+    }
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (hasBackground) painter.fillRect(rect(), background);
+    if (owner_->Backdrop()) painter.drawImage(0, 0, owner_->Backdrop()->Drawable());
+  }
+
+ private:
+  Window* owner_;
+};
+
+}  // namespace
+
+Window::Window() : dialog_(new DialogWidget(this)) {
+  dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  dialog_->setModal(false);
+}
+
+Window::~Window() {
+  controls_.clear();
+  delete dialog_;
+}
+
+void Window::Open() {
+  if (opened_) return;
+  opening_ = true;
+  Event_Open();
+  opening_ = false;
+  opened_ = true;
+  ApplyVisibility();
+}
+
+std::string Window::Title() const { return dialog_->windowTitle().toStdString(); }
+void Window::SetTitle(const std::string& title) { dialog_->setWindowTitle(QString::fromStdString(title)); }
+void Window::SetSize(int width, int height) { dialog_->setFixedSize(width, height); }
+int Window::Width() const { return dialog_->width(); }
+int Window::Height() const { return dialog_->height(); }
+
+void Window::SetHasCloseButton(bool value) {
+  hasCloseButton_ = value;
+  Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+  if (value) flags |= Qt::WindowCloseButtonHint;
+  dialog_->setWindowFlags(flags);
+}
+
+void Window::SetBackgroundColor(int red, int green, int blue) {
+  auto* dialog = static_cast<DialogWidget*>(dialog_);
+  dialog->background = QColor(red, green, blue);
+  dialog->hasBackground = true;
+  dialog_->update();
+}
+
+void Window::SetBackdrop(std::shared_ptr<Picture> picture) {
+  backdrop_ = std::move(picture);
+  dialog_->update();
+}
+
+void Window::SetMenuBar(MenuBar* bar) {
+  menuBar_ = bar;
+  if (bar == nullptr) return;
+  // The bar is not drawn in the window; its items' shortcuts act while the window is active.
+  for (MenuItem* item : bar->Commands()) dialog_->addAction(item->Action());
+}
+
+bool Window::Visible() const { return visible_; }
+
+void Window::SetVisible(bool visible) {
+  visible_ = visible;
+  if (!opening_) ApplyVisibility();
+  if (!visible && modalLoop_ != nullptr) modalLoop_->quit();
+}
+
+void Window::ApplyVisibility() {
+  if (visible_) {
+    dialog_->show();
+  } else {
+    dialog_->hide();
+  }
+}
+
+void Window::Refresh() { dialog_->repaint(); }
+
+void Window::SetFocus() {
+  dialog_->raise();
+  dialog_->activateWindow();
+}
+
+void Window::ShowModal() { ModalSeam::RunModal(*this); }
+
+Control* Window::ControlByName(const std::string& name, int index) const {
+  for (const auto& control : controls_)
+    if (control->Name() == name && control->Index() == index) return control.get();
+  return nullptr;
+}
+
+QWidget* Window::ContentWidget() const { return dialog_; }
+
+PushButton* Window::ButtonWith(bool defaultRole) const {
+  for (const auto& control : controls_) {
+    auto* button = dynamic_cast<PushButton*>(control.get());
+    if (button == nullptr || !button->Visible() || !button->Enabled()) continue;
+    if (defaultRole ? button->Default() : button->Cancel()) return button;
+  }
+  return nullptr;
+}
+
+void Window::PressDefault() {
+  if (PushButton* button = ButtonWith(true)) button->Push();
+}
+
+void Window::PressCancel() {
+  if (PushButton* button = ButtonWith(false)) button->Push();
+}
+
+void Window::ApplyTabOrder() {
+  std::vector<Control*> order;
+  for (const auto& control : controls_) order.push_back(control.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+  for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+}
+
+}  // namespace fw

@@ -1,0 +1,98 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Control.h"
+#include "framework/Picture.h"
+
+class QDialog;
+class QEventLoop;
+class QWidget;
+
+namespace fw {
+
+class MenuBar;
+class PushButton;
+
+// A window on a toolkit dialog, with the design settings of a movable-modal installer
+// window: fixed size, no window buttons unless asked for, controls registered by name.
+class Window {
+ public:
+  Window();
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Runs the Open event once, then shows the window when it is (still) meant to be visible.
+  void Open();
+  virtual void Event_Open() {}
+  bool IsOpen() const { return opened_; }
+
+  std::string Title() const;
+  void SetTitle(const std::string& title);
+  void SetSize(int width, int height);
+  int Width() const;
+  int Height() const;
+  bool HasCloseButton() const { return hasCloseButton_; }
+  void SetHasCloseButton(bool value);
+  void SetBackgroundColor(int red, int green, int blue);
+  void SetBackdrop(std::shared_ptr<Picture> picture);
+  const std::shared_ptr<Picture>& Backdrop() const { return backdrop_; }
+  void SetMenuBar(MenuBar* bar);
+  MenuBar* GetMenuBar() const { return menuBar_; }
+
+  bool Visible() const;
+  void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  void Refresh();
+  void SetFocus();
+
+  // Shows the window modally and returns when it has been hidden (or the application quits).
+  void ShowModal();
+
+  // Controls, in creation order.
+  const std::vector<std::unique_ptr<Control>>& Controls() const { return controls_; }
+  Control* ControlByName(const std::string& name, int index = -1) const;
+  template <class C>
+  C& ControlAs(const std::string& name, int index = -1) const {
+    return *static_cast<C*>(ControlByName(name, index));
+  }
+
+  QDialog* Widget() const { return dialog_; }
+
+  // Keyboard: Return presses the visible, enabled default button; Escape the cancel button.
+  void PressDefault();
+  void PressCancel();
+
+ protected:
+  // Creates a control on this window; the tab order follows the tab indexes given.
+  template <class C>
+  C& AddControl(const std::string& name, int index = -1) {
+    auto control = std::make_unique<C>(ContentWidget(), name, index);
+    C& ref = *control;
+    controls_.push_back(std::move(control));
+    return ref;
+  }
+  // Applies the tab order of the controls' tab indexes (equal indexes keep creation order).
+  void ApplyTabOrder();
+
+ private:
+  friend class ModalSeam;
+  QWidget* ContentWidget() const;
+  PushButton* ButtonWith(bool defaultRole) const;
+  void ApplyVisibility();
+
+  QDialog* dialog_;
+  std::vector<std::unique_ptr<Control>> controls_;
+  std::shared_ptr<Picture> backdrop_;
+  MenuBar* menuBar_ = nullptr;
+  bool hasCloseButton_ = false;
+  bool opened_ = false;
+  bool opening_ = false;
+  bool visible_ = true;
+  QEventLoop* modalLoop_ = nullptr;
+};
+
+}  // namespace fw

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "framework/FolderItem.h"
+#include "framework/HostRoot.h"
+#include "framework/SpecialFolder.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+TEST(FolderItem, OnlyAbsolutePathsGiveAnItem) {
+  EXPECT_FALSE(fw::GetFolderItem(""));
+  EXPECT_FALSE(fw::GetFolderItem("a/b"));
+  EXPECT_FALSE(fw::GetFolderItem("Mac:Folder"));
+  ASSERT_TRUE(fw::GetFolderItem("/no/such/thing"));
+  EXPECT_FALSE(fw::GetFolderItem("/no/such/thing")->Exists());
+}
+
+TEST(FolderItem, SystemPathsLieBelowTheHostRoot) {
+  testsupport::TempFolder root;
+  root.Write("Applications/Tool.app/Contents/Info.plist", "xyz");
+  fw::HostRoot::Set(root.Path());
+  const auto item = fw::GetFolderItem("/Applications/Tool.app/Contents/Info.plist");
+  ASSERT_TRUE(item);
+  EXPECT_TRUE(item->Exists());
+  EXPECT_EQ(item->Length(), 3);
+  EXPECT_EQ(item->Name(), "Info.plist");
+  EXPECT_EQ(item->Parent()->NativePath(), "/Applications/Tool.app/Contents");
+  EXPECT_EQ(fw::HostRoot::FromHost(item->FsPath()), "/Applications/Tool.app/Contents/Info.plist");
+  EXPECT_EQ(fw::SpecialFolder::System().Parent()->Child("Applications").NativePath(), "/Applications");
+}
+
+TEST(FolderItem, CreateExclusiveNeverReplacesOrFollowsALink) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  const fw::FolderItem probe("/X.txt");
+  EXPECT_TRUE(probe.CreateExclusive());
+  EXPECT_FALSE(probe.CreateExclusive());
+  root.Write("target", "keep");
+  std::filesystem::create_symlink(root.Path() / "target", root.Path() / "link");
+  EXPECT_FALSE(fw::FolderItem("/link").CreateExclusive());
+  EXPECT_EQ(testsupport::ReadFile(root.Path() / "target"), "keep");
+  EXPECT_TRUE(probe.Delete());
+  EXPECT_FALSE(probe.Exists());
+}
+
+TEST(SpecialFolder, TemporaryFolderIsPrivateToTheUser) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  const auto temp = fw::SpecialFolder::Temporary();
+  ASSERT_TRUE(temp.Directory());
+  struct stat info {};
+  ASSERT_EQ(::stat(temp.FsPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(temp.NativePath().rfind(fw::SpecialFolder::UserHome().NativePath(), 0), 0u);
+}
+
+}  // namespace

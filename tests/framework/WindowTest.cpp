@@ -1,0 +1,116 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+
+#include "framework/Label.h"
+#include "framework/PushButton.h"
+#include "framework/Window.h"
+#include "tests/support/ScriptedUser.h"
+
+namespace {
+
+// A small dialog in the way the installer builds its own: buttons store their caption and hide.
+class TwoButtonWindow : public fw::Window {
+ public:
+  std::string pressed;
+  TwoButtonWindow() {
+    SetSize(300, 120);
+    SetTitle("Question");
+    auto& text = AddControl<fw::Label>("Text");
+    text.SetText("<b>not bold</b>");
+    for (const char* name : {"Yes", "No"}) {
+      auto& button = AddControl<fw::PushButton>(name);
+      button.SetCaption(name);
+      button.Action = [this, &button] {
+        pressed = button.Caption();
+        Hide();
+      };
+    }
+  }
+  fw::PushButton& Button(const std::string& name) { return ControlAs<fw::PushButton>(name); }
+};
+
+TEST(Window, ScriptedPressRunsTheRealHandlerAndEndsTheModal) {
+  TwoButtonWindow window;
+  testsupport::ScriptedUser user;
+  user.Press("No");
+  window.ShowModal();
+  EXPECT_EQ(window.pressed, "No");
+  EXPECT_FALSE(window.Visible());
+  ASSERT_EQ(user.Seen().size(), 1u);
+  EXPECT_EQ(user.Seen()[0].title, "Question");
+}
+
+struct KeyCase {
+  const char* name;
+  bool yesDefault, noCancel, hideNo;
+  int key;
+  const char* expected;  // "" when the key must do nothing
+};
+
+TEST(Window, ReturnAndEscapeRespectTheButtonRoles) {
+  const KeyCase cases[] = {
+      {"Return presses the default", true, false, false, Qt::Key_Return, "Yes"},
+      {"Escape presses the cancel button", true, true, false, Qt::Key_Escape, "No"},
+      {"Escape without a cancel button does nothing", true, false, false, Qt::Key_Escape, ""},
+      {"a hidden cancel button is not pressed", true, true, true, Qt::Key_Escape, ""},
+      {"Return without a default does nothing", false, false, false, Qt::Key_Return, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoButtonWindow window;
+    window.Button("Yes").SetDefault(c.yesDefault);
+    window.Button("No").SetCancel(c.noCancel);
+    window.Button("No").SetVisible(!c.hideNo);
+    testsupport::ScriptedUser user;
+    user.Then([&](fw::Window& w) { testsupport::PressKey(w, c.key); });
+    if (*c.expected == '\0') user.Press("Yes");  // the key left the window up; answer it
+    window.ShowModal();
+    EXPECT_EQ(window.pressed, *c.expected ? c.expected : "Yes");
+  }
+}
+
+TEST(Window, WindowManagerCloseDoesNothingWithoutACloseBox) {
+  TwoButtonWindow window;
+  testsupport::ScriptedUser user;
+  user.Then([](fw::Window& w) {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(w.Widget(), &close);
+        EXPECT_TRUE(w.Visible());
+      })
+      .Press("Yes");
+  window.ShowModal();
+  EXPECT_EQ(window.pressed, "Yes");
+}
+
+TEST(Window, AModalWithoutAnAnswerFailsInsteadOfHanging) {
+  TwoButtonWindow window;
+  EXPECT_NONFATAL_FAILURE(window.ShowModal(), "unexpected modal");
+  EXPECT_FALSE(window.Visible());
+}
+
+TEST(Window, PressingAHiddenOrDisabledControlFails) {
+  for (bool hide : {true, false}) {
+    TwoButtonWindow window;
+    window.Button("No").SetVisible(!hide);
+    window.Button("No").SetEnabled(!hide ? false : true);
+    testsupport::ScriptedUser user;
+    user.Press("No");
+    EXPECT_NONFATAL_FAILURE(window.ShowModal(), "cannot press");
+    EXPECT_EQ(window.pressed, "");
+  }
+}
+
+TEST(Window, LabelsShowMarkupAsPlainText) {
+  TwoButtonWindow window;
+  auto* label = static_cast<QLabel*>(window.ControlByName("Text")->Widget());
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text().toStdString(), "<b>not bold</b>");
+  EXPECT_EQ(label->objectName().toStdString(), "Text");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "tests/support/ScriptedUser.h"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTest>
+#include <algorithm>
+
+#include "framework/ModalSeam.h"
+#include "framework/PushButton.h"
+
+namespace testsupport {
+
+bool SeenModal::Shows(const std::string& text) const {
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+SeenModal Describe(const fw::Window& window) {
+  SeenModal seen{window.Title(), {}};
+  for (const auto& control : window.Controls())
+    if (control->Visible() && !control->Text().empty()) seen.texts.push_back(control->Text());
+  return seen;
+}
+
+namespace {
+std::string Summary(const SeenModal& seen) {
+  std::string text = "title \"" + seen.title + "\"";
+  for (const auto& t : seen.texts) text += ", \"" + t + "\"";
+  return text;
+}
+}  // namespace
+
+void PressControl(fw::Window& window, const std::string& control, int index) {
+  auto* button = dynamic_cast<fw::PushButton*>(window.ControlByName(control, index));
+  if (button == nullptr || !button->Visible() || !button->Enabled()) {
+    ADD_FAILURE() << "cannot press \"" << control << "\" on the modal with " << Summary(Describe(window));
+    window.Hide();
+    return;
+  }
+  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+}
+
+void TypeInto(fw::Window& window, const std::string& control, const std::string& text) {
+  fw::Control* target = window.ControlByName(control);
+  if (target == nullptr || !target->Visible() || !target->Enabled()) {
+    ADD_FAILURE() << "cannot type into \"" << control << "\"";
+    window.Hide();
+    return;
+  }
+  QTest::keyClicks(target->Widget(), QString::fromStdString(text));
+}
+
+void PressKey(fw::Window& window, int qtKey) { QTest::keyClick(window.Widget(), static_cast<Qt::Key>(qtKey)); }
+
+ScriptedUser::ScriptedUser() {
+  fw::ModalSeam::SetDriver([this](fw::Window& window, bool first) { return Answer(window, first); });
+}
+
+ScriptedUser::~ScriptedUser() {
+  EXPECT_EQ(StepsLeft(), 0u) << "scripted answers left over: fewer modals came than expected";
+  FailOnEveryModal();
+}
+
+ScriptedUser& ScriptedUser::Then(Step step) {
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::Press(const std::string& control, int index) {
+  return Then([control, index](fw::Window& w) { PressControl(w, control, index); });
+}
+
+ScriptedUser& ScriptedUser::Type(const std::string& control, const std::string& text) {
+  return Then([control, text](fw::Window& w) { TypeInto(w, control, text); });
+}
+
+ScriptedUser& ScriptedUser::Return() {
+  return Then([](fw::Window& w) { PressKey(w, Qt::Key_Return); });
+}
+
+ScriptedUser& ScriptedUser::Escape() {
+  return Then([](fw::Window& w) { PressKey(w, Qt::Key_Escape); });
+}
+
+bool ScriptedUser::Answer(fw::Window& window, bool first) {
+  if (first) seen_.push_back(Describe(window));
+  if (next_ >= steps_.size()) {
+    ADD_FAILURE() << "no scripted answer for the modal with " << Summary(Describe(window));
+    return false;
+  }
+  steps_[next_++](window);
+  return true;
+}
+
+void FailOnEveryModal() {
+  fw::ModalSeam::SetDriver([](fw::Window& window, bool) {
+    ADD_FAILURE() << "unexpected modal with " << Summary(Describe(window));
+    return false;
+  });
+}
+
+}  // namespace testsupport

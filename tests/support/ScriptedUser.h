@@ -1,0 +1,54 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/Window.h"
+
+namespace testsupport {
+
+// What a person saw of one modal: its title and the texts of its visible controls.
+struct SeenModal {
+  std::string title;
+  std::vector<std::string> texts;
+  bool Shows(const std::string& text) const;
+};
+
+// Answers modal windows as a person would, one scripted step per answer, on the real widgets.
+// A modal with no step left, or a press on a missing, hidden or disabled control, fails the test
+// and closes the modal so the test never hangs.
+class ScriptedUser {
+ public:
+  using Step = std::function<void(fw::Window&)>;
+
+  ScriptedUser();
+  ~ScriptedUser();
+  ScriptedUser(const ScriptedUser&) = delete;
+  ScriptedUser& operator=(const ScriptedUser&) = delete;
+
+  ScriptedUser& Then(Step step);
+  ScriptedUser& Press(const std::string& control, int index = -1);
+  ScriptedUser& Type(const std::string& control, const std::string& text);
+  ScriptedUser& Return();
+  ScriptedUser& Escape();
+
+  const std::vector<SeenModal>& Seen() const { return seen_; }
+  size_t StepsLeft() const { return steps_.size() - next_; }
+
+ private:
+  bool Answer(fw::Window& window, bool first);
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  std::vector<SeenModal> seen_;
+};
+
+// A person's actions inside a step.
+void PressControl(fw::Window& window, const std::string& control, int index = -1);
+void TypeInto(fw::Window& window, const std::string& control, const std::string& text);
+void PressKey(fw::Window& window, int qtKey);
+SeenModal Describe(const fw::Window& window);
+
+// Installs the driver that fails the test on any modal (the state every test starts in).
+void FailOnEveryModal();
+
+}  // namespace testsupport
