@@ -1,0 +1,6 @@
+#include "library/Globals.h"
+#include "window/MorvexWindow.h"
+
+void MorvexWindow::Event_Open() { DoStartup(); }
+
+void MorvexWindow::DoStartup() { MyProcessToTop(); }
