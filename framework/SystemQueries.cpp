@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -35,14 +36,24 @@ std::optional<int64_t> Number(std::string_view text) {
   return n;
 }
 
-// Component 0 (major) or 1 (minor, 0 when the version names none) of "major[.minor]".
-std::optional<int64_t> VersionPart(int part) {
-  const std::string version = EmulatedVersion();
-  const size_t dot = version.find('.');
-  const auto major = Number(std::string_view(version).substr(0, dot));
-  const auto minor = dot == std::string::npos ? std::optional<int64_t>(0) : Number(std::string_view(version).substr(dot + 1));
-  if (!major || !minor) return std::nullopt;
-  return part == 0 ? major : minor;
+// The numbers of "major[.minor[.patch]]"; none when the text is not of that form.
+std::optional<std::vector<int64_t>> VersionNumbers(std::string_view version) {
+  std::vector<int64_t> numbers;
+  for (;;) {
+    const size_t dot = version.find('.');
+    const auto number = Number(version.substr(0, dot));
+    if (!number || numbers.size() == 3) return std::nullopt;
+    numbers.push_back(*number);
+    if (dot == std::string_view::npos) return numbers;
+    version.remove_prefix(dot + 1);
+  }
+}
+
+// Component 0 (major) or 1 (minor, 0 when the version names none) of the emulated release.
+std::optional<int64_t> VersionPart(size_t part) {
+  const auto numbers = VersionNumbers(EmulatedVersion());
+  if (!numbers) return std::nullopt;
+  return part < numbers->size() ? (*numbers)[part] : 0;
 }
 
 std::optional<int64_t> PhysicalMemoryMB() {

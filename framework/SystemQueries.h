@@ -11,7 +11,7 @@ namespace fw {
 // unknown selector.
 bool Gestalt(const std::string& selector, int64_t& value);
 
-// The macOS release this machine stands in for, "major.minor" (or "major"). Unless set here,
+// The macOS release this machine stands in for, "major[.minor[.patch]]". Unless set here,
 // it is the environment variable VORNEL_HOST_MACOS, else "14.0", which meets every minimum
 // system the installer knows. A text that is no version makes the version queries fail.
 void SetEmulatedMacOSVersion(const std::string& version);
