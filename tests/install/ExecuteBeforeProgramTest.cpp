@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct ProgramCase {
   std::vector<std::string> messages;
   std::optional<std::string> clipboardAtStart;  // what the program found when it started
 };
+
+void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
 
 class ExecuteBeforeProgram : public installtest::InstallerTest,
                              public testing::WithParamInterface<ProgramCase> {};
