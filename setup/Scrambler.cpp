@@ -1,0 +1,109 @@
+#include "setup/Scrambler.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <utility>
+
+#include "library/PathTexts.h"
+#include "setup/ScrambleOffsets.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Big enough that a file rewrite runs at the speed of a plain copy, small enough to keep
+// the memory of a payload of any size low.
+constexpr size_t kChunkSize = size_t{4} << 20;
+constexpr int kTemporaryNameAttempts = 100;
+
+// Adds the bytes of `k` to those of `x`, each modulo 256, with no carry between bytes.
+uint64_t AddBytes(uint64_t x, uint64_t k) {
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  return ((x & ~kHigh) + (k & ~kHigh)) ^ ((x ^ k) & kHigh);
+}
+
+// Copies `in` to `out` shifting every byte; false when reading or writing fails.
+bool CopyShifted(std::ifstream& in, std::ofstream& out, bool encrypt) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+  uint64_t position = 0;
+  while (in) {
+    in.read(buffer.get(), kChunkSize);
+    const auto got = static_cast<size_t>(in.gcount());
+    if (got == 0) break;
+    Scrambler::ShiftBytes(buffer.get(), got, position, encrypt);
+    if (!out.write(buffer.get(), static_cast<std::streamsize>(got))) return false;
+    position += got;
+  }
+  return in.eof() && !in.bad();
+}
+
+// A new empty file beside `item` that nobody else has; none when none can be made.
+std::optional<fw::FolderItem> CreateSibling(const fw::FolderItem& item) {
+  const auto folder = item.Parent();
+  if (!folder) return std::nullopt;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    fw::FolderItem candidate = folder->Child("." + item.Name() + ".rewrite" + std::to_string(attempt));
+    if (candidate.CreateExclusive()) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Writes the shifted content of `source` to `target`; false when any step fails.
+bool WriteShifted(const fs::path& source, const fs::path& target, bool encrypt) {
+  std::ifstream in(source, std::ios::binary);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  if (!in || !out || !CopyShifted(in, out, encrypt)) return false;
+  out.close();
+  return !out.fail();
+}
+
+}  // namespace
+
+namespace Scrambler {
+
+void ShiftBytes(char* bytes, size_t count, uint64_t position, bool encrypt) {
+  auto even = static_cast<uint8_t>(encrypt ? ScrambleOffsets::kEven : -ScrambleOffsets::kEven);
+  auto odd = static_cast<uint8_t>(encrypt ? ScrambleOffsets::kOdd : -ScrambleOffsets::kOdd);
+  if (position % 2 != 0) std::swap(even, odd);
+  const uint8_t lanes[8] = {even, odd, even, odd, even, odd, even, odd};
+  uint64_t k = 0;
+  std::memcpy(&k, lanes, sizeof k);
+  size_t i = 0;
+  for (; i + sizeof k <= count; i += sizeof k) {
+    uint64_t x = 0;
+    std::memcpy(&x, bytes + i, sizeof x);
+    x = AddBytes(x, k);
+    std::memcpy(bytes + i, &x, sizeof x);
+  }
+  for (; i < count; ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) + lanes[i % 2]);
+}
+
+}  // namespace Scrambler
+
+namespace ViewConst {
+
+void DecryptStr(std::string& s) { Scrambler::ShiftBytes(s.data(), s.size(), 0, false); }
+
+std::string Encrypt(std::string s) {
+  Scrambler::ShiftBytes(s.data(), s.size(), 0, true);
+  return s;
+}
+
+void EncryptDecryptFileEnd(const std::string& path, bool encrypt) {
+  const auto item = GlobalsLm::MyGetFolderItem(path);
+  std::error_code ec;
+  if (!item || !fs::is_regular_file(item->FsPath(), ec)) return;
+  const auto temporary = CreateSibling(*item);
+  if (!temporary) return;
+  const fs::path original = item->FsPath();
+  const fs::path rewritten = temporary->FsPath();
+  if (WriteShifted(original, rewritten, encrypt)) {
+    fs::permissions(rewritten, fs::status(original, ec).permissions(), ec);
+    fs::rename(rewritten, original, ec);
+  }
+  if (fs::exists(rewritten, ec)) temporary->Delete();
+}
+
+}  // namespace ViewConst

@@ -1,0 +1,33 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/FolderItem.h"
+#include "setup/InstallSettings.h"
+
+// The two setup files in the bundle's Resources folder: "Data", scrambled MacRoman text
+// with fields separated by "$|~", and "TextData", UTF-8 text with fields separated by "|#|".
+namespace SetupFiles {
+
+inline constexpr std::string_view kDataFileName = "Data";
+inline constexpr std::string_view kTextDataFileName = "TextData";
+inline constexpr std::string_view kDataSeparator = "$|~";
+inline constexpr std::string_view kTextDataSeparator = "|#|";
+
+// Finds the Resources folder of the bundle that holds `executable`, reads both files and
+// fills `settings`. False, with `settings` untouched, when "Data" is missing, empty or
+// unreadable; a missing "TextData" gives empty text settings. A file that exists but
+// cannot be read counts as missing.
+bool ReadData(const std::optional<fw::FolderItem>& executable, InstallSettings& settings);
+
+// The decision and parsing of ReadData on the files' contents.
+bool ParseSetupFiles(std::string scrambledData, std::string_view textData, InstallSettings& settings);
+
+// Fills the settings of the unscrambled setup data, already converted to UTF-8.
+void ApplyDataFields(std::string_view data, InstallSettings& settings);
+
+// Fills the settings of the setup text; a UTF-8 byte-order mark at its start is skipped.
+void ApplyTextDataFields(std::string_view textData, InstallSettings& settings);
+
+}  // namespace SetupFiles
