@@ -42,4 +42,6 @@ struct InstallSettings {
   // Label n of the label table; the empty text for a number the table does not reach, so
   // that the built-in text shows.
   std::string Label(int n) const;
+
+  bool operator==(const InstallSettings&) const = default;
 };

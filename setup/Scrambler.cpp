@@ -1,5 +1,6 @@
 #include "setup/Scrambler.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,11 +26,11 @@ uint64_t AddBytes(uint64_t x, uint64_t k) {
 }
 
 // Copies `in` to `out` shifting every byte; false when reading or writing fails.
-bool CopyShifted(std::ifstream& in, std::ofstream& out, bool encrypt) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(kChunkSize);
+bool CopyShifted(std::ifstream& in, std::ofstream& out, bool encrypt, size_t chunkSize) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize);
   uint64_t position = 0;
   while (in) {
-    in.read(buffer.get(), kChunkSize);
+    in.read(buffer.get(), static_cast<std::streamsize>(chunkSize));
     const auto got = static_cast<size_t>(in.gcount());
     if (got == 0) break;
     Scrambler::ShiftBytes(buffer.get(), got, position, encrypt);
@@ -51,10 +52,10 @@ std::optional<fw::FolderItem> CreateSibling(const fw::FolderItem& item) {
 }
 
 // Writes the shifted content of `source` to `target`; false when any step fails.
-bool WriteShifted(const fs::path& source, const fs::path& target, bool encrypt) {
+bool WriteShifted(const fs::path& source, const fs::path& target, bool encrypt, size_t chunkSize) {
   std::ifstream in(source, std::ios::binary);
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
-  if (!in || !out || !CopyShifted(in, out, encrypt)) return false;
+  if (!in || !out || !CopyShifted(in, out, encrypt, chunkSize)) return false;
   out.close();
   return !out.fail();
 }
@@ -80,6 +81,22 @@ void ShiftBytes(char* bytes, size_t count, uint64_t position, bool encrypt) {
   for (; i < count; ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) + lanes[i % 2]);
 }
 
+bool RewriteFile(const fw::FolderItem& file, bool encrypt, size_t chunkSize) {
+  const auto temporary = CreateSibling(file);
+  if (!temporary) return false;
+  const fs::path original = file.FsPath();
+  const fs::path rewritten = temporary->FsPath();
+  std::error_code ec;
+  bool done = WriteShifted(original, rewritten, encrypt, std::max<size_t>(chunkSize, 1));
+  if (done) {
+    fs::permissions(rewritten, fs::status(original, ec).permissions(), ec);
+    fs::rename(rewritten, original, ec);
+    done = !ec;
+  }
+  if (!done) temporary->Delete();
+  return done;
+}
+
 }  // namespace Scrambler
 
 namespace ViewConst {
@@ -94,16 +111,7 @@ std::string Encrypt(std::string s) {
 void EncryptDecryptFileEnd(const std::string& path, bool encrypt) {
   const auto item = GlobalsLm::MyGetFolderItem(path);
   std::error_code ec;
-  if (!item || !fs::is_regular_file(item->FsPath(), ec)) return;
-  const auto temporary = CreateSibling(*item);
-  if (!temporary) return;
-  const fs::path original = item->FsPath();
-  const fs::path rewritten = temporary->FsPath();
-  if (WriteShifted(original, rewritten, encrypt)) {
-    fs::permissions(rewritten, fs::status(original, ec).permissions(), ec);
-    fs::rename(rewritten, original, ec);
-  }
-  if (fs::exists(rewritten, ec)) temporary->Delete();
+  if (item && fs::is_regular_file(item->FsPath(), ec)) Scrambler::RewriteFile(*item, encrypt, kChunkSize);
 }
 
 }  // namespace ViewConst

@@ -1,0 +1,108 @@
+#include "tools/BundleDescription.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace BundleDescription {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  const size_t begin = s.find_first_not_of(" \t\r");
+  if (begin == std::string_view::npos) return {};
+  const size_t end = s.find_last_not_of(" \t\r");
+  return s.substr(begin, end - begin + 1);
+}
+
+bool ReadFile(const fs::path& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool FieldNumber(std::string_view digits, int& n) {
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return ec == std::errc() && end == digits.data() + digits.size();
+}
+
+// One "key = value" or "key < file" line; `fromFile` tells which.
+bool Apply(std::string_view key, const std::string& value, bool fromFile, const fs::path& base,
+           BundleWriter::BundleSpec& spec, std::string& error) {
+  const auto content = [&](std::string& out) {
+    if (!fromFile) {
+      out = value;
+      return true;
+    }
+    if (ReadFile(base / value, out)) return true;
+    error = "cannot read " + (base / value).string();
+    return false;
+  };
+  const size_t dot = key.find('.');
+  const std::string_view kind = key.substr(0, dot);
+  const std::string_view name = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
+  if (key == "app") return content(spec.appName);
+  if (key == "executable-name") return content(spec.executableName);
+  if (key == "executable") {
+    spec.executable = base / value;
+    return true;
+  }
+  if (kind == "resource" && !name.empty()) {
+    BundleWriter::ExtraFile file{std::string(name), {}, {}};
+    if (fromFile) {
+      file.source = base / value;
+    } else {
+      file.content = value;
+    }
+    spec.extraFiles.push_back(std::move(file));
+    return true;
+  }
+  int n = 0;
+  if ((kind == "data" || kind == "text" || kind == "html") && FieldNumber(name, n)) {
+    auto& fields = kind == "data" ? spec.dataFields : spec.textFields;
+    if (kind == "html") {
+      spec.htmlTextFields.insert(n);
+    } else if (kind == "text") {
+      spec.htmlTextFields.erase(n);
+    }
+    return content(fields[n]);
+  }
+  error = "unknown key '" + std::string(key) + "'";
+  return false;
+}
+
+}  // namespace
+
+bool Parse(std::string_view text, const fs::path& baseFolder, BundleWriter::BundleSpec& spec, std::string& error) {
+  int lineNumber = 0;
+  while (!text.empty()) {
+    const size_t newline = text.find('\n');
+    const std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    ++lineNumber;
+    const std::string_view trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+    const size_t op = line.find_first_of("=<");
+    std::string reason = "expected 'key = value' or 'key < file'";
+    if (op == std::string_view::npos ||
+        !Apply(Trim(line.substr(0, op)), std::string(Trim(line.substr(op + 1))), line[op] == '<', baseFolder,
+               spec, reason)) {
+      error = "line " + std::to_string(lineNumber) + ": " + reason;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool ParseFile(const fs::path& path, BundleWriter::BundleSpec& spec, std::string& error) {
+  std::string text;
+  if (!ReadFile(path, text)) {
+    error = "cannot read " + path.string();
+    return false;
+  }
+  return Parse(text, path.parent_path(), spec, error);
+}
+
+}  // namespace BundleDescription

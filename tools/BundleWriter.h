@@ -1,0 +1,51 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writes installer bundles for tests and demos, the way the installer builder lays them
+// out: "<App>.app/Contents/MacOS/<executable>" and, in "Contents/Resources", the scrambled
+// setup data "Data", the setup text "TextData" and any further files.
+namespace BundleWriter {
+
+struct ExtraFile {
+  std::string name;               // file name inside Resources
+  std::string content;            // written as it is, unless `source` is given
+  std::filesystem::path source;   // a file to copy instead
+};
+
+struct BundleSpec {
+  std::string appName = "Setup";           // the bundle folder is "<appName>.app"
+  std::filesystem::path executable;        // copied into Contents/MacOS; none when empty
+  std::string executableName;              // its name there; empty: the source's name
+  std::map<int, std::string> dataFields;   // "Data" fields by number from 1, UTF-8
+  std::map<int, std::string> textFields;   // "TextData" fields by number from 1, UTF-8
+  std::set<int> htmlTextFields;            // text fields to write in the "$HTML$" form
+  std::vector<ExtraFile> extraFiles;       // further files in Resources
+};
+
+struct WrittenBundle {
+  std::filesystem::path bundle;      // ".../<appName>.app"
+  std::filesystem::path resources;   // ".../Contents/Resources"
+  std::filesystem::path executable;  // ".../Contents/MacOS/<name>", even when none was copied
+};
+
+// The stored bytes of "Data": the fields joined by "$|~", in MacRoman (characters without
+// a MacRoman form are dropped), scrambled.
+std::string DataFileContent(const BundleSpec& spec);
+
+// The bytes of "TextData": the fields joined by "|#|", each in the "$HTML$" form when asked.
+std::string TextDataFileContent(const BundleSpec& spec);
+
+// "$HTML$" followed by the text's UTF-16 code units, low byte first, as upper-case digits.
+std::string HexForm(std::string_view text);
+
+// Writes the bundle into `folder`, replacing a bundle of the same name. False with a
+// reason in `error` when the spec is not valid or a file cannot be written.
+bool Write(const BundleSpec& spec, const std::filesystem::path& folder, WrittenBundle& written,
+           std::string& error);
+
+}  // namespace BundleWriter

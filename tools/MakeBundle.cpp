@@ -1,0 +1,22 @@
+// make-bundle DESCRIPTION OUTPUT-FOLDER: writes the bundle a description file gives and
+// prints its path.
+#include <iostream>
+
+#include "tools/BundleDescription.h"
+#include "tools/BundleWriter.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: make-bundle DESCRIPTION OUTPUT-FOLDER\n";
+    return 2;
+  }
+  BundleWriter::BundleSpec spec;
+  BundleWriter::WrittenBundle written;
+  std::string error;
+  if (!BundleDescription::ParseFile(argv[1], spec, error) || !BundleWriter::Write(spec, argv[2], written, error)) {
+    std::cerr << "make-bundle: " << error << "\n";
+    return 1;
+  }
+  std::cout << written.bundle.string() << "\n";
+  return 0;
+}
