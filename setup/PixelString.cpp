@@ -53,7 +53,8 @@ bool WalkGroups(std::string_view s, size_t open, Copy copy, Fill fill) {
 bool HoldsEveryPixel(size_t digits, int64_t width, int64_t height) {
   if (width <= 0 || height <= 0 || digits % 6 != 0) return false;
   const size_t pixels = digits / 6;
-  return pixels % static_cast<uint64_t>(width) == 0 && pixels / static_cast<uint64_t>(width) == static_cast<uint64_t>(height);
+  const auto columns = static_cast<uint64_t>(width);
+  return pixels % columns == 0 && pixels / columns == static_cast<uint64_t>(height);
 }
 
 std::shared_ptr<fw::Picture> DecodePicture(int64_t width, int64_t height, std::string& digits) {
