@@ -14,7 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::ReadBytes;
+using testsupport::ReadFile;
 using testsupport::SystemPath;
 using testsupport::TempFolder;
 using testsupport::WriteBytes;

@@ -12,7 +12,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::ReadBytes;
+using testsupport::ReadFile;
 using testsupport::TempFolder;
 using testsupport::WriteBytes;
 
