@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace testsupport {
 
@@ -21,5 +22,8 @@ class TempFolder {
 };
 
 std::string ReadFile(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes);
+// The installer's path text for a place on this machine.
+std::string SystemPath(const std::filesystem::path& hostPath);
 
 }  // namespace testsupport

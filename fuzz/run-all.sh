@@ -1,0 +1,36 @@
+#!/bin/sh
+# Runs every built fuzz target for SECONDS (default 30) from its corpus in fuzz/corpus/.
+# Builds nothing. Fails when a target is missing, crashes, leaks or reports anything from
+# a sanitizer; the input that did it is kept in BUILD_DIR/fuzz-artifacts/<target>/.
+#   fuzz/run-all.sh BUILD_DIR [SECONDS]
+set -u
+build=${1:?usage: fuzz/run-all.sh BUILD_DIR [SECONDS]}
+seconds=${2:-30}
+here=$(cd "$(dirname "$0")" && pwd)
+status=0
+for corpus in "$here"/corpus/*/; do
+  name=$(basename "$corpus")
+  target="$build/fuzz/$name"
+  if [ ! -x "$target" ]; then
+    echo "FAIL $name: $target is not built"
+    status=1
+    continue
+  fi
+  work=$(mktemp -d)
+  artifacts="$build/fuzz-artifacts/$name"
+  mkdir -p "$artifacts"
+  # New inputs go to the scratch folder first, so the committed corpus stays as it is.
+  "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$work" "$corpus" >"$work.log" 2>&1
+  rc=$?
+  if [ "$rc" -ne 0 ] || grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|WARNING: [A-Za-z]+Sanitizer' "$work.log"; then
+    echo "FAIL $name (exit $rc); inputs in $artifacts"
+    tail -n 60 "$work.log"
+    status=1
+  else
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work.log")
+    echo "ok   $name: ${runs:-?} runs in ${seconds}s"
+  fi
+  rm -rf "$work" "$work.log"
+done
+exit $status

@@ -1,0 +1,127 @@
+#include "tools/BundleWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "setup/Scrambler.h"
+#include "setup/SetupText.h"
+#include "tests/support/TempFolder.h"
+#include "tools/BundleDescription.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
+
+TEST(BundleWriter, FileContents) {
+  BundleWriter::BundleSpec spec;
+  spec.dataFields = {{2, "1"}, {4, "Café €"}};
+  spec.textFields = {{1, "Hi"}, {3, "three"}};
+  spec.htmlTextFields = {1};
+
+  std::string data = BundleWriter::DataFileContent(spec);
+  ViewConst::DecryptStr(data);
+  EXPECT_EQ(data, "$|~1$|~$|~Caf\x8E \xDB");  // MacRoman
+  EXPECT_EQ(BundleWriter::TextDataFileContent(spec), "$HTML$48006900|#||#|three");
+
+  const std::string text = "<HTML>\U0001F600 é</HTML>";
+  EXPECT_EQ(BundleWriter::HexForm("A\U0001F600"), "$HTML$41003DD800DE");
+  EXPECT_EQ(SetupText::ReadPlainOrHtmlText(BundleWriter::HexForm(text)), text);
+  EXPECT_EQ(BundleWriter::DataFileContent(BundleWriter::BundleSpec()), "");
+}
+
+TEST(BundleWriter, WritesTheBundleLayout) {
+  TempFolder temp;
+  WriteBytes(temp.Path() / "installer", "#!/bin/sh\n");
+  WriteBytes(temp.Path() / "payload", "zip bytes");
+  BundleWriter::BundleSpec spec;
+  spec.appName = "My Setup";
+  spec.executable = temp.Path() / "installer";
+  spec.dataFields = {{3, "after"}};
+  spec.textFields = {{2, "message"}};
+  spec.extraFiles = {{"Data2", "", temp.Path() / "payload"}, {"Notes", "inline", {}}};
+
+  BundleWriter::WrittenBundle written;
+  std::string error;
+  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  EXPECT_EQ(written.bundle, temp.Path() / "My Setup.app");
+  EXPECT_EQ(written.executable, temp.Path() / "My Setup.app/Contents/MacOS/installer");
+  EXPECT_EQ(ReadFile(written.executable), "#!/bin/sh\n");
+  EXPECT_NE(fs::status(written.executable).permissions() & fs::perms::owner_exec, fs::perms::none);
+  EXPECT_EQ(ReadFile(written.resources / "Data"), ViewConst::Encrypt("$|~$|~after"));
+  EXPECT_EQ(ReadFile(written.resources / "TextData"), "|#|message");
+  EXPECT_EQ(ReadFile(written.resources / "Data2"), "zip bytes");
+  EXPECT_EQ(ReadFile(written.resources / "Notes"), "inline");
+
+  // Writing again replaces the bundle instead of mixing old and new files.
+  spec.extraFiles.clear();
+  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  EXPECT_FALSE(fs::exists(written.resources / "Notes"));
+}
+
+TEST(BundleWriter, RefusesSpecsThatWouldWriteAWrongBundle) {
+  struct Case {
+    std::string what;
+    void (*change)(BundleWriter::BundleSpec&);
+  };
+  const Case cases[] = {
+      {"app name with a slash", [](BundleWriter::BundleSpec& s) { s.appName = "a/b"; }},
+      {"empty app name", [](BundleWriter::BundleSpec& s) { s.appName = ""; }},
+      {"resource outside Resources", [](BundleWriter::BundleSpec& s) { s.extraFiles = {{"..", "x", {}}}; }},
+      {"data separator in a field", [](BundleWriter::BundleSpec& s) { s.dataFields[1] = "a$|~b"; }},
+      {"text separator in a field", [](BundleWriter::BundleSpec& s) { s.textFields[2] = "a|#|b"; }},
+      {"field number 0", [](BundleWriter::BundleSpec& s) { s.textFields[0] = "x"; }},
+  };
+  TempFolder temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BundleWriter::BundleSpec spec;
+    c.change(spec);
+    BundleWriter::WrittenBundle written;
+    std::string error;
+    EXPECT_FALSE(BundleWriter::Write(spec, temp.Path(), written, error));
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(BundleDescription, ReadsEveryKindOfLine) {
+  TempFolder temp;
+  WriteBytes(temp.Path() / "logo.txt", "FF0000,1,1");
+  const std::string text =
+      "# comment\n"
+      "\n"
+      "app = Demo Setup\r\n"
+      "executable = bin/installer\n"
+      "data.2 = 1\n"
+      "data.4 < logo.txt\n"
+      "text.2 =   Welcome = hello  \n"
+      "html.27 = <HTML>x</HTML>\n"
+      "html.28 = replaced\n"
+      "text.28 = plain\n"
+      "resource.Data2 < payload.zip\n"
+      "resource.Readme = read me\n";
+  BundleWriter::BundleSpec spec;
+  std::string error;
+  ASSERT_TRUE(BundleDescription::Parse(text, temp.Path(), spec, error)) << error;
+  EXPECT_EQ(spec.appName, "Demo Setup");
+  EXPECT_EQ(spec.executable, temp.Path() / "bin/installer");
+  EXPECT_EQ(spec.dataFields, (std::map<int, std::string>{{2, "1"}, {4, "FF0000,1,1"}}));
+  EXPECT_EQ(spec.textFields,
+            (std::map<int, std::string>{{2, "Welcome = hello"}, {27, "<HTML>x</HTML>"}, {28, "plain"}}));
+  EXPECT_EQ(spec.htmlTextFields, std::set<int>{27});
+  ASSERT_EQ(spec.extraFiles.size(), 2u);
+  EXPECT_EQ(spec.extraFiles[0].name, "Data2");
+  EXPECT_EQ(spec.extraFiles[0].source, temp.Path() / "payload.zip");
+  EXPECT_EQ(spec.extraFiles[1].content, "read me");
+
+  for (const std::string bad : {"app Demo\n", "colour = red\n", "data.x = 1\n", "data.4 < missing.txt\n"}) {
+    BundleWriter::BundleSpec ignored;
+    EXPECT_FALSE(BundleDescription::Parse("# first\n" + bad, temp.Path(), ignored, error)) << bad;
+    EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+  }
+}
+
+}  // namespace
