@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Application.h"
+#include "app/App.h"
 #include "framework/Clipboard.h"
 #include "framework/FolderItem.h"
 #include "framework/Launch.h"
@@ -40,11 +40,6 @@ std::string ReadAfter(const fw::Clipboard& clipboard, int64_t ticks) {
   return clipboard.Text();
 }
 
-std::optional<fw::FolderItem> ExecutableFile() {
-  const fw::Application* app = fw::TheApplication();
-  return app != nullptr ? app->ExecutableFile() : std::nullopt;
-}
-
 }  // namespace
 
 bool MorvexWindow::DoExecuteBefore() {
@@ -56,7 +51,7 @@ bool MorvexWindow::DoExecuteBefore() {
   std::optional<fw::FolderItem> program;
   if (SpecialPath(fExecuteBeforeName)) {
     if (const auto item = GlobalsLm::MyGetFolderItem(fExecuteBeforeName); item && item->Exists()) program = item;
-  } else if (const auto resources = BundlePaths::ResourcesFolderOf(ExecutableFile())) {
+  } else if (const auto resources = BundlePaths::ResourcesFolderOf(App::Instance().ExecutableFile())) {
     // A bare name is handed over even when nothing of that name is there.
     program = resources->Child(fExecuteBeforeName);
   }

@@ -12,14 +12,8 @@ namespace {
 
 class SystemQueries : public testing::Test {
  protected:
-  void SetUp() override {
-    fw::ResetSystemQueriesForTests();
-    ::unsetenv("VORNEL_HOST_MACOS");
-  }
-  void TearDown() override {
-    fw::ResetSystemQueriesForTests();
-    ::unsetenv("VORNEL_HOST_MACOS");
-  }
+  void SetUp() override { ::unsetenv("VORNEL_HOST_MACOS"); }
+  void TearDown() override { ::unsetenv("VORNEL_HOST_MACOS"); }
   static std::optional<int64_t> Ask(const std::string& selector) {
     int64_t value = -7;
     const bool ok = fw::Gestalt(selector, value);

@@ -14,12 +14,11 @@ namespace installtest {
 inline const std::string kDisk = "/Volumes/Disk/";
 inline const std::string kInstaller = kDisk + "Setup.app";
 
-// A fresh machine below a temporary host root, the library started, the application object
-// made and the system queries answering as the machine does.
+// A fresh machine below a temporary host root, the library started and the application
+// object made.
 class InstallerTest : public testing::Test {
  protected:
   void SetUp() override;
-  void TearDown() override;
 
   // Where a path text of the installer's view lies on this machine.
   std::filesystem::path Host(const std::string& systemPath) const;

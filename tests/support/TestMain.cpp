@@ -7,19 +7,22 @@
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
 #include "framework/Platform.h"
+#include "framework/SystemQueries.h"
 #include "framework/Ticks.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {
 
 // Every test starts from a fresh process-like state: no quit, no shared windows, no modal
-// answers, desktop actions recorded, the real clock, the host root "/".
+// answers, desktop actions recorded, the real clock, the machine's own system queries, the
+// host root "/".
 class FreshState : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     fw::ResetQuitForTests();
     fw::ResetImplicitInstancesForTests();
     fw::RecordDesktopForTests(true);
     fw::SetTestClock({}, {});
+    fw::ResetSystemQueriesForTests();
     fw::HostRoot::Set("/");
     testsupport::FailOnEveryModal();
   }
