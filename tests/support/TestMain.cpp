@@ -17,13 +17,13 @@ namespace {
 class FreshState : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     fw::ResetQuitForTests();
-    fw::ResetImplicitInstancesForTests();
+    fw::DestroyImplicitInstances();
     fw::RecordDesktopForTests(true);
     fw::SetTestClock({}, {});
     fw::HostRoot::Set("/");
     testsupport::FailOnEveryModal();
   }
-  void OnTestEnd(const testing::TestInfo&) override { fw::ResetImplicitInstancesForTests(); }
+  void OnTestEnd(const testing::TestInfo&) override { fw::DestroyImplicitInstances(); }
 };
 
 }  // namespace
