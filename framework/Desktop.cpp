@@ -29,6 +29,14 @@ void ShowURL(const std::string& url) {
   QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::TolerantMode));
 }
 
+void OpenWithDefaultHandler(const FolderItem& document) {
+  if (gRecording) {
+    RecordedDesktop().openedDocuments.push_back(document.NativePath());
+    return;
+  }
+  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document.FsPath().string())));
+}
+
 void BringProcessToFront() {
   if (gRecording) {
     ++RecordedDesktop().frontRequests;

@@ -10,8 +10,8 @@
 
 namespace {
 
-using testing_support::SystemPath;
-using testing_support::TempFolder;
+using testsupport::SystemPath;
+using testsupport::TempFolder;
 
 TEST(PathTexts, FolderAndNameParts) {
   struct Case {
@@ -88,7 +88,7 @@ TEST(PathTexts, ItemsAndTheirPaths) {
   TempFolder temp;
   const std::string folder = SystemPath(temp.Path() / "Ordner ä");
   std::filesystem::create_directories(temp.Path() / "Ordner ä");
-  testing_support::WriteBytes(temp.Path() / "f.txt", "x");
+  testsupport::WriteBytes(temp.Path() / "f.txt", "x");
 
   EXPECT_EQ(ViewConst::MyAbsolutePath(fw::FolderItem("/")), "/");
   EXPECT_EQ(ViewConst::MyAbsolutePath(fw::FolderItem(folder)), folder + "/");

@@ -14,10 +14,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ReadBytes;
-using testing_support::SystemPath;
-using testing_support::TempFolder;
-using testing_support::WriteBytes;
+using testsupport::ReadFile;
+using testsupport::SystemPath;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 uint8_t OffsetAt(size_t position) { return position % 2 == 0 ? ScrambleOffsets::kEven : ScrambleOffsets::kOdd; }
 
@@ -82,9 +82,9 @@ TEST(Scrambler, FileRoundTripInChunksOfAnySize) {
     WriteBytes(file, plain);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(Scrambler::RewriteFile(fw::FolderItem(SystemPath(file)), true, chunk));
-    EXPECT_TRUE(ReadBytes(file) == ViewConst::Encrypt(plain));
+    EXPECT_TRUE(ReadFile(file) == ViewConst::Encrypt(plain));
     ASSERT_TRUE(Scrambler::RewriteFile(fw::FolderItem(SystemPath(file)), false, chunk));
-    EXPECT_TRUE(ReadBytes(file) == plain);
+    EXPECT_TRUE(ReadFile(file) == plain);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FolderListing(temp.Path()), std::vector<std::string>{"Data2"});
@@ -98,9 +98,9 @@ TEST(Scrambler, WholeFileThroughThePathText) {
   const std::string plain = SampleBytes((size_t{9} << 20) + 13);
   WriteBytes(file, plain);
   ViewConst::EncryptDecryptFileEnd(SystemPath(file), true);
-  EXPECT_TRUE(ReadBytes(file) == ViewConst::Encrypt(plain));
+  EXPECT_TRUE(ReadFile(file) == ViewConst::Encrypt(plain));
   ViewConst::EncryptDecryptFileEnd(SystemPath(file), false);
-  EXPECT_TRUE(ReadBytes(file) == plain);
+  EXPECT_TRUE(ReadFile(file) == plain);
 
   const fs::path empty = temp.Path() / "empty";
   WriteBytes(empty, "");
@@ -120,7 +120,7 @@ TEST(Scrambler, PathsThatNameNoFileChangeNothing) {
     ViewConst::EncryptDecryptFileEnd(path, true);
   }
   EXPECT_EQ(FolderListing(temp.Path()), before);
-  EXPECT_EQ(ReadBytes(temp.Path() / "keep"), "abc");
+  EXPECT_EQ(ReadFile(temp.Path() / "keep"), "abc");
 }
 
 // Writes beyond the file-size limit fail (EFBIG once SIGXFSZ is ignored), even for root.
@@ -152,7 +152,7 @@ TEST(Scrambler, RewriteThatCannotCompleteKeepsTheOriginal) {
     FileSizeLimit limit(1 << 20);
     ViewConst::EncryptDecryptFileEnd(SystemPath(file), true);
   }
-  EXPECT_TRUE(ReadBytes(file) == plain);
+  EXPECT_TRUE(ReadFile(file) == plain);
   EXPECT_EQ(FolderListing(temp.Path()), std::vector<std::string>{"Data2"});
 }
 

@@ -14,9 +14,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::SystemPath;
-using testing_support::TempFolder;
-using testing_support::WriteBytes;
+using testsupport::SystemPath;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 // A bundle in a temporary folder and the executable item ReadData starts from.
 struct Bundle {

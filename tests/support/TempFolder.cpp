@@ -5,6 +5,8 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "framework/HostRoot.h"
+
 namespace testsupport {
 
 TempFolder::TempFolder() {
@@ -22,9 +24,16 @@ TempFolder::~TempFolder() {
 std::filesystem::path TempFolder::Write(const std::string& relative, const std::string& bytes) const {
   const auto file = path_ / relative;
   std::filesystem::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
+  WriteBytes(file, bytes);
   return file;
 }
+
+void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string SystemPath(const std::filesystem::path& hostPath) { return fw::HostRoot::FromHost(hostPath); }
 
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -12,9 +12,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testing_support::ReadBytes;
-using testing_support::TempFolder;
-using testing_support::WriteBytes;
+using testsupport::ReadFile;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 TEST(BundleWriter, FileContents) {
   BundleWriter::BundleSpec spec;
@@ -49,12 +49,12 @@ TEST(BundleWriter, WritesTheBundleLayout) {
   ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
   EXPECT_EQ(written.bundle, temp.Path() / "My Setup.app");
   EXPECT_EQ(written.executable, temp.Path() / "My Setup.app/Contents/MacOS/installer");
-  EXPECT_EQ(ReadBytes(written.executable), "#!/bin/sh\n");
+  EXPECT_EQ(ReadFile(written.executable), "#!/bin/sh\n");
   EXPECT_NE(fs::status(written.executable).permissions() & fs::perms::owner_exec, fs::perms::none);
-  EXPECT_EQ(ReadBytes(written.resources / "Data"), ViewConst::Encrypt("$|~$|~after"));
-  EXPECT_EQ(ReadBytes(written.resources / "TextData"), "|#|message");
-  EXPECT_EQ(ReadBytes(written.resources / "Data2"), "zip bytes");
-  EXPECT_EQ(ReadBytes(written.resources / "Notes"), "inline");
+  EXPECT_EQ(ReadFile(written.resources / "Data"), ViewConst::Encrypt("$|~$|~after"));
+  EXPECT_EQ(ReadFile(written.resources / "TextData"), "|#|message");
+  EXPECT_EQ(ReadFile(written.resources / "Data2"), "zip bytes");
+  EXPECT_EQ(ReadFile(written.resources / "Notes"), "inline");
 
   // Writing again replaces the bundle instead of mixing old and new files.
   spec.extraFiles.clear();

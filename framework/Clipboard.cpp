@@ -1,0 +1,27 @@
+#include "framework/Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "framework/ClipboardStore.h"
+
+namespace fw {
+namespace {
+
+// Headless runs (tests, the offscreen and minimal platforms) have no desktop clipboard.
+bool DesktopSession() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+  const QString platform = QGuiApplication::platformName();
+  return platform != "offscreen" && platform != "minimal";
+}
+
+}  // namespace
+
+std::string Clipboard::Text() const { return ClipboardStore::ForCurrentUser().Read(); }
+
+void Clipboard::SetText(const std::string& text) {
+  ClipboardStore::ForCurrentUser().Write(text);
+  if (DesktopSession()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+}  // namespace fw

@@ -1,0 +1,63 @@
+#include "framework/ClipboardStore.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "framework/HostRoot.h"
+#include "framework/UserFolders.h"
+
+namespace fw {
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+ClipboardStore::ClipboardStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+ClipboardStore ClipboardStore::ForCurrentUser() {
+  return ClipboardStore(HostRoot::ToHost(UserHomeText() + "/.cache/vornel/clipboard"));
+}
+
+std::string ClipboardStore::Read() const {
+  const int fd = ::open(TextFile().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) text.clear();
+    if (got <= 0) break;
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+bool ClipboardStore::Write(std::string_view text) const {
+  MakePrivateFolders(folder_);
+  std::string temporary = (folder_ / "text.XXXXXX").string();
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created with mode 0600
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, text);
+  const bool closed = ::close(fd) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), TextFile().c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace fw

@@ -1,0 +1,16 @@
+#pragma once
+#include <filesystem>
+#include <string>
+
+namespace fw {
+
+// The user's home folder as a path text in the installer's view: the real home folder when
+// the host root is "/", else the macOS place for it ("/Users/<login>") below the root.
+// Peer programs that only know the host root find the same folder.
+std::string UserHomeText();
+
+// Creates each missing level of `path` with mode 0700, so no other user can see into a
+// folder we made. Levels that exist keep their mode.
+void MakePrivateFolders(const std::filesystem::path& path);
+
+}  // namespace fw

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Builds and runs every test on a fresh Debian 12 machine (as root, or with sudo):
+#   1. installs the Debian packages the project needs (only those missing);
+#   2. a normal build and all its tests (unit, end-to-end on real bundles, black-box under Xvfb);
+#   3. the same under AddressSanitizer + UndefinedBehaviorSanitizer; any report fails;
+#   4. each fuzz target for a bounded time under the same sanitizers (FUZZ_SECONDS, default 30).
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+JOBS=$(nproc)
+"$ROOT/scripts/install-deps.sh"
+
+build_and_test() {
+  dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
+  ninja -C "$dir"
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
+}
+
+build_and_test "$ROOT/build/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Reports from our code fail the run; the suppressions cover only the toolkit's own leaks.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$ROOT/.ci/lsan.supp:print_suppressions=0"
+build_and_test "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
+
+cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_FUZZ=ON -DVORNEL_BENCH=OFF \
+  -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+ninja -C "$ROOT/build/fuzz" fuzz_targets
+"$ROOT/fuzz/run-all.sh" "$ROOT/build/fuzz/fuzz" "${FUZZ_SECONDS:-30}"
+echo "All tests passed."

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/ClipboardStore.h"
+#include "framework/Desktop.h"
+#include "framework/HostRoot.h"
+#include "framework/Launch.h"
+#include "tests/peer/PeerBundle.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Launching : public testing::Test {
+ protected:
+  void SetUp() override { fw::HostRoot::Set(root_.Path()); }
+  // The peer, started, tells its name through the clipboard of this host root.
+  BundleWriter::WrittenBundle Peer(const std::string& name) {
+    return peer::WriteBundle(root_.Path() / "Applications", name, {"write started " + name});
+  }
+  testsupport::TempFolder root_;
+};
+
+TEST_F(Launching, StartsTheProgramOfABundleUnderTheSameHostRoot) {
+  // Blanks, quotes and shell syntax in the name are only characters of a file name.
+  for (const std::string name : {"Peer", "My 'Peer' $(touch pwned); echo"}) {
+    SCOPED_TRACE(name);
+    const auto bundle = Peer(name);
+    fw::Launch(fw::FolderItem(fw::HostRoot::FromHost(bundle.bundle)));
+    ASSERT_TRUE(peer::WaitUntilFinished(bundle));
+    EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "started " + name);
+  }
+  EXPECT_FALSE(fs::exists(root_.Path() / "Applications/pwned"));
+  EXPECT_TRUE(fw::RecordedDesktop().openedDocuments.empty());
+}
+
+TEST_F(Launching, StartsAnExecutableFileItself) {
+  const auto bundle = Peer("Tool");
+  fw::Launch(fw::FolderItem(fw::HostRoot::FromHost(bundle.executable)));
+  ASSERT_TRUE(peer::WaitUntilFinished(bundle));
+  EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "started Tool");
+}
+
+TEST_F(Launching, HandsEverythingElseToTheDefaultHandlerAndMissingItemsToNobody) {
+  root_.Write("Docs/ReadMe.txt", "text");
+  root_.Write("Docs/Folder/inside", "x");
+  fs::create_directories(root_.Path() / "Docs/Empty.app");  // a bundle without its program
+  for (const char* path : {"/Docs/ReadMe.txt", "/Docs/Folder", "/Docs/Empty.app", "/Docs/Missing.app", "/Docs/none"})
+    fw::Launch(fw::FolderItem(path));
+  EXPECT_EQ(fw::RecordedDesktop().openedDocuments, (std::vector<std::string>{"/Docs/ReadMe.txt", "/Docs/Folder"}));
+  EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+#include "tools/BundleWriter.h"
+#include "window/MorvexWindow.h"
+
+namespace installtest {
+
+// The folder that holds the installer bundle in these tests, and that bundle.
+inline const std::string kDisk = "/Volumes/Disk/";
+inline const std::string kInstaller = kDisk + "Setup.app";
+
+// A fresh machine below a temporary host root, the library started, the application object
+// made and the system queries answering as the machine does.
+class InstallerTest : public testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Where a path text of the installer's view lies on this machine.
+  std::filesystem::path Host(const std::string& systemPath) const;
+  // Writes the installer bundle "/Volumes/Disk/Setup.app" with the spec's setup files, makes
+  // it the running installer and reads its setup files into the main window.
+  BundleWriter::WrittenBundle WriteInstaller(BundleWriter::BundleSpec spec);
+
+  MorvexWindow& Window() const { return MorvexWindow::Instance(); }
+
+  testsupport::TempFolder root_;
+};
+
+}  // namespace installtest

@@ -1,0 +1,38 @@
+// A program that talks to the installer through the clipboard store, as a product's own
+// program would. It runs as the program "Contents/MacOS/<name>" of a bundle and does what
+// the file "peer.script" in the bundle's "Contents/Resources" says, one step a line:
+//   sleep <milliseconds>   waits
+//   write <text>           puts the text (the rest of the line, maybe empty) on the clipboard
+//   save <file>            copies the clipboard's text into that file in Resources
+// At the end it creates "peer.finished" in Resources, so that a test knows it is done.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "framework/ClipboardStore.h"
+#include "framework/HostRoot.h"
+
+namespace {
+
+void RunStep(const std::string& line, const std::filesystem::path& folder, const fw::ClipboardStore& clipboard) {
+  const auto blank = line.find(' ');
+  const std::string command = line.substr(0, blank);
+  const std::string argument = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+  if (command == "sleep") std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(argument)));
+  if (command == "write") clipboard.Write(argument);
+  if (command == "save") std::ofstream(folder / argument, std::ios::binary) << clipboard.Read();
+}
+
+}  // namespace
+
+int main(int, char** argv) {
+  fw::HostRoot::LoadFromEnvironment();
+  const fw::ClipboardStore clipboard = fw::ClipboardStore::ForCurrentUser();
+  const std::filesystem::path folder = std::filesystem::absolute(argv[0]).parent_path() / ".." / "Resources";
+  std::ifstream script(folder / "peer.script");
+  for (std::string line; std::getline(script, line);) RunStep(line, folder, clipboard);
+  std::ofstream(folder / "peer.finished") << "done";
+  return 0;
+}
