@@ -60,14 +60,12 @@ TEST(MainWindow, DesignOfTheWindowAndItsControls) {
   EXPECT_EQ(window.ProgressBar1().Value(), 0);
 }
 
-TEST(MainWindow, TabOrderFollowsTheTabIndexes) {
+TEST(MainWindow, TabMovesThroughTheButtonsByTabIndex) {
   MorvexWindow& window = MorvexWindow::Instance();
-  const char* order[] = {"QuitBtn", "InstallBtn", "ProgressBar1", "MessageLabel", "URLLabel",
-                         "PictureCanvas", "LogoCanvas", "CopyrightLabel", "InfoBtn"};
-  for (size_t i = 1; i < std::size(order); ++i) {
-    SCOPED_TRACE(order[i]);
-    EXPECT_EQ(window.ControlByName(order[i - 1])->Widget()->nextInFocusChain(), window.ControlByName(order[i])->Widget());
-  }
+  std::vector<std::string> chain;
+  for (QWidget* w = window.Widget()->nextInFocusChain(); w != window.Widget(); w = w->nextInFocusChain())
+    if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w->objectName().toStdString());
+  EXPECT_EQ(chain, (std::vector<std::string>{"QuitBtn", "InstallBtn", "InfoBtn"}));
 }
 
 TEST(MainWindow, TheSharedWindowIsBuiltOnce) {
