@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Big enough that a file rewrite runs at the speed of a plain copy, small enough to keep
-// the memory of a payload of any size low.
+// Memory stays this small whatever the payload's size; chunks that fit the processor's
+// cache between reading, shifting and writing also measured fastest (4 MiB was slower).
 constexpr size_t kChunkSize = size_t{128} << 10;
 constexpr int kTemporaryNameAttempts = 100;
 
