@@ -7,13 +7,15 @@
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
 #include "framework/Platform.h"
+#include "framework/SystemQueries.h"
 #include "framework/Ticks.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {
 
 // Every test starts from a fresh process-like state: no quit, no shared windows, no modal
-// answers, desktop actions recorded, the real clock, the host root "/".
+// answers, desktop actions recorded, the real clock, the host root "/", the machine's own system
+// answers, no executable.
 class FreshState : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     fw::ResetQuitForTests();
@@ -21,6 +23,8 @@ class FreshState : public testing::EmptyTestEventListener {
     fw::RecordDesktopForTests(true);
     fw::SetTestClock({}, {});
     fw::HostRoot::Set("/");
+    fw::ResetSystemQueriesForTests();
+    fw::SetExecutableFileForTests(std::nullopt);
     testsupport::FailOnEveryModal();
   }
   void OnTestEnd(const testing::TestInfo&) override { fw::DestroyImplicitInstances(); }
