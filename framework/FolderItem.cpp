@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -74,6 +75,20 @@ bool FolderItem::Delete() const {
   std::error_code ec;
   fs::remove(FsPath(), ec);
   return !Exists();
+}
+
+bool FolderItem::MoveOnto(const FolderItem& target) const {
+  const fs::path from = FsPath();
+  const fs::path to = target.FsPath();
+  // Swapping the two names and then removing the old content is as atomic as a rename over
+  // the target, but spares ext4 the flush of the whole new file it starts on such a rename.
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+    Delete();
+    return true;
+  }
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  return !ec;
 }
 
 std::optional<FolderItem> GetFolderItem(const std::string& systemPath) {

@@ -32,6 +32,9 @@ class FolderItem {
   bool CreateExclusive() const;
   // Removes a file or an empty folder; false when it is still there afterwards.
   bool Delete() const;
+  // Moves this file to the path of `target` in one step, replacing the file there; at no
+  // moment is that path empty or half written. False when nothing was moved.
+  bool MoveOnto(const FolderItem& target) const;
 
  private:
   std::string path_;

@@ -18,6 +18,6 @@ Window* FindInstance(std::type_index type) {
 void AddInstance(std::type_index type, std::unique_ptr<Window> window) { Instances()[type] = std::move(window); }
 }  // namespace detail
 
-void ResetImplicitInstancesForTests() { Instances().clear(); }
+void DestroyImplicitInstances() { Instances().clear(); }
 
 }  // namespace fw

@@ -23,7 +23,7 @@ W& ImplicitInstance() {
   return ref;
 }
 
-// Drops every shared instance (tests start each case with none).
-void ResetImplicitInstancesForTests();
+// Destroys every shared instance: before the toolkit shuts down, and between tests.
+void DestroyImplicitInstances();
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "framework/HostRoot.h"
+#include "framework/ImplicitInstance.h"
 
 namespace fw {
 
@@ -14,6 +15,9 @@ Platform::Platform(int& argc, char** argv) {
   HostRoot::LoadFromEnvironment();
 }
 
-Platform::~Platform() = default;
+Platform::~Platform() {
+  // Shared windows hold toolkit widgets, which must go before the toolkit does.
+  DestroyImplicitInstances();
+}
 
 }  // namespace fw

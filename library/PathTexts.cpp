@@ -1,5 +1,6 @@
 #include "library/PathTexts.h"
 
+#include "framework/SpecialFolder.h"
 #include "framework/Volumes.h"
 #include "library/TextHelpers.h"
 #include "library/Utf8.h"
@@ -18,9 +19,6 @@ size_t ExtensionDot(std::string_view path) {
 }
 
 std::string ColonForm(std::string_view path) { return ViewConst::ReplaceCh1WithCh2(path, "/", ":"); }
-
-// Until the platform layer offers the system folder as an item.
-fw::FolderItem SystemFolder() { return fw::FolderItem("/System"); }
 
 }  // namespace
 
@@ -84,7 +82,7 @@ std::string MyAbsolutePath(const std::optional<fw::FolderItem>& item) {
 }
 
 fw::FolderItem GetApplicationFolder() {
-  const fw::FolderItem system = SystemFolder();
+  const fw::FolderItem system = fw::SpecialFolder::System();
   return system.Parent().value_or(system).Child("Applications");
 }
 

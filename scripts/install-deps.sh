@@ -3,7 +3,7 @@
 # Runs apt-get only when something is missing, so repeated runs are quick.
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libarchive-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-apps imagemagick \
+libbenchmark-dev libarchive-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-apps x11-utils imagemagick \
 xclip time fonts-dejavu-core"
 missing=""
 for p in $PACKAGES; do

@@ -19,13 +19,14 @@ build_and_test() {
 build_and_test "$ROOT/build/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # Reports from our code fail the run; the suppressions cover only the toolkit's own leaks.
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+# No strict_string_checks: the X keyboard library reads its strndup input past the terminator.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/.ci/lsan.supp:print_suppressions=0"
 build_and_test "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
 
-cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_FUZZ=ON -DVORNEL_BENCH=OFF \
-  -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_FUZZ=ON -DVORNEL_SANITIZE=ON \
+  -DVORNEL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ninja -C "$ROOT/build/fuzz" fuzz_targets
-"$ROOT/fuzz/run-all.sh" "$ROOT/build/fuzz/fuzz" "${FUZZ_SECONDS:-30}"
+"$ROOT/fuzz/run-all.sh" "$ROOT/build/fuzz" "${FUZZ_SECONDS:-30}"
 echo "All tests passed."

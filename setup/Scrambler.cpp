@@ -14,9 +14,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Big enough that a file rewrite runs at the speed of a plain copy, small enough to keep
-// the memory of a payload of any size low.
-constexpr size_t kChunkSize = size_t{4} << 20;
+// Memory stays this small whatever the payload's size; chunks that fit the processor's
+// cache between reading, shifting and writing also measured fastest (4 MiB was slower).
+constexpr size_t kChunkSize = size_t{128} << 10;
 constexpr int kTemporaryNameAttempts = 100;
 
 // Adds the bytes of `k` to those of `x`, each modulo 256, with no carry between bytes.
@@ -45,7 +45,11 @@ std::optional<fw::FolderItem> CreateSibling(const fw::FolderItem& item) {
   const auto folder = item.Parent();
   if (!folder) return std::nullopt;
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    fw::FolderItem candidate = folder->Child("." + item.Name() + ".rewrite" + std::to_string(attempt));
+    std::string name = ".";  // appended piecewise: GCC 12 warns falsely on "." + name
+    name += item.Name();
+    name += ".rewrite";
+    name += std::to_string(attempt);
+    fw::FolderItem candidate = folder->Child(name);
     if (candidate.CreateExclusive()) return candidate;
   }
   return std::nullopt;
@@ -54,7 +58,9 @@ std::optional<fw::FolderItem> CreateSibling(const fw::FolderItem& item) {
 // Writes the shifted content of `source` to `target`; false when any step fails.
 bool WriteShifted(const fs::path& source, const fs::path& target, bool encrypt, size_t chunkSize) {
   std::ifstream in(source, std::ios::binary);
-  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  // The target exists and is empty; opening it without truncation spares ext4 the
+  // flush it forces on files truncated and rewritten.
+  std::ofstream out(target, std::ios::binary | std::ios::in | std::ios::out);
   if (!in || !out || !CopyShifted(in, out, encrypt, chunkSize)) return false;
   out.close();
   return !out.fail();
@@ -90,8 +96,7 @@ bool RewriteFile(const fw::FolderItem& file, bool encrypt, size_t chunkSize) {
   bool done = WriteShifted(original, rewritten, encrypt, std::max<size_t>(chunkSize, 1));
   if (done) {
     fs::permissions(rewritten, fs::status(original, ec).permissions(), ec);
-    fs::rename(rewritten, original, ec);
-    done = !ec;
+    done = temporary->MoveOnto(file);
   }
   if (!done) temporary->Delete();
   return done;

@@ -257,9 +257,12 @@ TEST(SetupFiles, LabelTable) {
     std::vector<std::string> labels;
   };
   std::string many;
-  for (int n = 0; n < 40; ++n) many += "x" + std::to_string(n) + "|";
   std::vector<std::string> first27;
-  for (int n = 0; n < 27; ++n) first27.push_back("x" + std::to_string(n));
+  for (int n = 0; n < 40; ++n) {
+    const std::string label = std::to_string(n);
+    many += label + "|";
+    if (n < 27) first27.push_back(label);
+  }
   const std::vector<Case> cases = {
       {"", {}},
       {"Leave|Quit", {"Leave", "Quit"}},

@@ -14,19 +14,20 @@
 namespace {
 
 // Every test starts from a fresh process-like state: no quit, no shared windows, no modal
-// answers, desktop actions recorded, the real clock, the machine's own system queries, the
-// host root "/".
+// answers, desktop actions recorded, the real clock, the host root "/", the machine's own system
+// answers, no executable.
 class FreshState : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
     fw::ResetQuitForTests();
-    fw::ResetImplicitInstancesForTests();
+    fw::DestroyImplicitInstances();
     fw::RecordDesktopForTests(true);
     fw::SetTestClock({}, {});
-    fw::ResetSystemQueriesForTests();
     fw::HostRoot::Set("/");
+    fw::ResetSystemQueriesForTests();
+    fw::SetExecutableFileForTests(std::nullopt);
     testsupport::FailOnEveryModal();
   }
-  void OnTestEnd(const testing::TestInfo&) override { fw::ResetImplicitInstancesForTests(); }
+  void OnTestEnd(const testing::TestInfo&) override { fw::DestroyImplicitInstances(); }
 };
 
 }  // namespace

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds the benchmarks in Release and runs them all, printing figures and ratios:
+#   bench/run-all.sh [SIZE_MIB for the file rewrite (1024)]
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+"$ROOT/scripts/install-deps.sh"
+BUILD="$ROOT/build/bench"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench
+echo "== DecryptStr against memcpy"
+"$BUILD/bench/scrambler_bench"
+echo "== Rewriting a file through the scrambler against cp"
+"$ROOT/bench/scrambler-file.sh" "$BUILD" "${1:-1024}"
+echo "== Pixel-string pictures"
+"$BUILD/bench/pictures_bench"
+echo "== Reading the setup files and building the three pictures"
+"$BUILD/bench/startup_bench"

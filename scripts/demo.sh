@@ -1,0 +1,39 @@
+#!/bin/sh
+# Builds the installer and a sample installer bundle, then runs it: with a display the window opens
+# there; without one it runs under Xvfb, a screenshot goes to demo-out/screenshot.png and Quit ends it.
+# Everything the installer touches lies below demo-out/root (its "/").
+set -eu
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+"$ROOT/scripts/install-deps.sh"
+cmake -S "$ROOT" -B "$ROOT/build/plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ninja -C "$ROOT/build/plain" vornel-installer make-bundle
+
+OUT="$ROOT/demo-out"
+HOST="$OUT/root"
+LOGIN=$(id -un)
+rm -rf "$HOST"
+mkdir -p "$HOST/Applications" "$HOST/Users/$LOGIN/Desktop"
+BUNDLE=$("$ROOT/tools/sample-bundle.sh" "$ROOT/build/plain/tools/make-bundle" \
+  "$ROOT/build/plain/app/vornel-installer" "$HOST/Users/$LOGIN/Desktop" | tail -1)
+EXE="$BUNDLE/Contents/MacOS/vornel-installer"
+export VORNEL_HOST_ROOT="$HOST"
+echo "Sample bundle: $BUNDLE"
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  exec "$EXE"
+fi
+
+cat > "$OUT/headless.sh" <<'INNER'
+#!/bin/sh
+set -eu
+"$EXE" &
+PID=$!
+WID=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sample Product Installer$' | head -1)
+sleep 0.5
+import -window root "$OUT/screenshot.png"
+xdotool mousemove --window "$WID" 244 208 click 1
+wait "$PID"
+INNER
+chmod +x "$OUT/headless.sh"
+EXE="$EXE" OUT="$OUT" xvfb-run -a -s "-screen 0 800x600x24" "$OUT/headless.sh"
+echo "No display: the installer ran under Xvfb; its window is in $OUT/screenshot.png"

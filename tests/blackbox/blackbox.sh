@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs the real installer binary from a sample bundle under Xvfb and drives it with xdotool:
+#   blackbox.sh INSTALLER MAKE-BUNDLE ARTIFACT-FOLDER SCENARIO
+# Scenarios: quit-button, ctrl-q, install-return. Each waits for the dressed window, keeps a
+# screenshot in ARTIFACT-FOLDER, acts as a person would, and checks that the installer ends with 0.
+set -eu
+INSTALLER=$(realpath "$1")
+MAKE_BUNDLE=$(realpath "$2")
+ARTIFACTS=$3
+SCENARIO=$4
+HERE=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$ARTIFACTS"
+ARTIFACTS=$(realpath "$ARTIFACTS")
+
+ROOT=$(mktemp -d)
+trap 'rm -rf "$ROOT"' EXIT
+LOGIN=$(id -un)
+mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
+BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT/Users/$LOGIN/Desktop" | tail -1)
+EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
+
+export VORNEL_HOST_ROOT="$ROOT" ARTIFACTS SCENARIO EXE
+exec xvfb-run -a -s "-screen 0 800x600x24" "$HERE/drive.sh"

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/App.h"
+#include "framework/Application.h"
+#include "framework/Desktop.h"
+#include "framework/HostRoot.h"
+#include "framework/ImplicitInstance.h"
+#include "framework/SpecialFolder.h"
+#include "framework/SystemQueries.h"
+#include "tests/support/ScriptedUser.h"
+#include "tests/support/TempFolder.h"
+#include "tools/BundleWriter.h"
+#include "window/MorvexWindow.h"
+
+namespace {
+
+const char* const kMessage39 = "INSUFFICIENT RAM.\n\nUnable to process picture due to RAM shortage.";
+const std::string kRed2x1 = "FF0000FF0000,2,1";
+
+// A machine below a temporary host root with a writable Applications folder and the installer
+// bundle on the user's desktop; Launch() opens the main window as the application does.
+class StartupSequence : public testing::Test {
+ protected:
+  void SetUp() override {
+    fw::HostRoot::Set(root_.Path());
+    std::filesystem::create_directories(fw::HostRoot::ToHost("/Applications"));
+    App::Instance().Event_Open();
+  }
+
+  void WriteBundle(BundleWriter::BundleSpec spec, const std::string& folder = "/Users/tester/Desktop") {
+    std::filesystem::create_directories(fw::HostRoot::ToHost(folder));
+    BundleWriter::WrittenBundle written;
+    std::string error;
+    ASSERT_TRUE(BundleWriter::Write(spec, fw::HostRoot::ToHost(folder), written, error)) << error;
+    if (!written.executable.empty()) std::filesystem::remove(written.executable);
+    fw::SetExecutableFileForTests(testsupport::SystemPath(written.executable));
+  }
+
+  MorvexWindow& Launch() {
+    MorvexWindow& window = MorvexWindow::Instance();
+    window.Open();
+    return window;
+  }
+
+  testsupport::TempFolder root_;
+};
+
+struct DressCase {
+  const char* name;
+  std::map<int, std::string> text;  // no TextData at all when empty
+  std::map<int, std::string> data;
+  const char* title;
+  const char* quit;
+  const char* install;
+  const char* info;  // nullptr: the Info button stays hidden
+  const char* url;   // nullptr: the link stays hidden
+  bool picture;
+  bool centred;
+};
+
+TEST_F(StartupSequence, DressesTheWindowFromTheSetup) {
+  const DressCase cases[] = {
+      {"no setup text", {}, {}, "Install", "Quit", "Install", nullptr, nullptr, false, false},
+      {"labels and information text",
+       {{5, "About|this"}, {6, "|Leave|Go||||More"}, {9, "Product Setup"}},
+       {},
+       "Product Setup", "Leave", "Go", "More", nullptr, false, false},
+      {"empty labels keep the captions", {{5, "About"}, {6, ""}}, {}, "Install", "Quit", "Install", "Info", nullptr,
+       false, false},
+      {"a blank label is a caption", {{6, "| "}}, {}, "Install", " ", "Install", nullptr, nullptr, false, false},
+      {"displayed text only", {{4, "Our site"}}, {}, "Install", "Quit", "Install", nullptr, "Our site", false, false},
+      {"actual address only", {{3, "www.example.com"}}, {}, "Install", "Quit", "Install", nullptr,
+       "www.example.com", false, false},
+      {"both link texts", {{3, "www.example.com"}, {4, "Visit us"}}, {}, "Install", "Quit", "Install", nullptr,
+       "Visit us", false, false},
+      {"empty pixel string with a size", {{2, "Hello"}}, {{6, ",64,64"}, {11, "1"}}, "Install", "Quit", "Install",
+       nullptr, nullptr, false, true},
+      {"picture", {{2, "Hello"}}, {{6, kRed2x1}}, "Install", "Quit", "Install", nullptr, nullptr, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::DestroyImplicitInstances();
+    fw::ResetQuitForTests();
+    BundleWriter::BundleSpec spec;
+    spec.dataFields = c.data;
+    spec.dataFields[1] = "unused";  // keeps the data file from being empty
+    spec.textFields = c.text;
+    WriteBundle(spec);
+    if (c.text.empty()) std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/TextData"));
+
+    MorvexWindow& window = Launch();
+    EXPECT_FALSE(fw::QuitRequested());
+    EXPECT_TRUE(window.Visible());
+    EXPECT_EQ(window.Title(), c.title);
+    EXPECT_EQ(window.QuitBtn().Caption(), c.quit);
+    EXPECT_EQ(window.InstallBtn().Caption(), c.install);
+    EXPECT_EQ(window.InfoBtn().Visible(), c.info != nullptr);
+    EXPECT_EQ(window.InfoBtn().Caption(), c.info ? c.info : "Info");
+    EXPECT_EQ(window.URLLabel().Visible(), c.url != nullptr);
+    if (c.url) {
+      EXPECT_EQ(window.URLLabel().Text(), c.url);
+      EXPECT_EQ(window.fURLDisplayed, c.url);
+    }
+    EXPECT_EQ(window.MessageLabel().Text(), c.text.count(2) ? c.text.at(2) : "");
+    EXPECT_EQ(window.MessageLabel().TextAlignment() == fw::Label::Alignment::Center, c.centred);
+    EXPECT_EQ(window.PictureCanvas().Visible(), c.picture);
+    EXPECT_FALSE(window.LogoCanvas().Visible());
+    EXPECT_FALSE(window.CopyrightLabel().Visible());
+    EXPECT_FALSE(window.ProgressBar1().Visible());
+  }
+}
+
+TEST_F(StartupSequence, APictureThatCannotBeBuiltIsReportedOnceAndLeftOut) {
+  BundleWriter::BundleSpec spec;
+  spec.dataFields = {{4, "FF0000,0,5"}, {6, kRed2x1}, {9, kRed2x1}};
+  spec.textFields = {{8, "(c) Makers"}};
+  WriteBundle(spec);
+  testsupport::ScriptedUser user;
+  user.Press("Btn3");
+  MorvexWindow& window = Launch();
+  ASSERT_EQ(user.Seen().size(), 1u);
+  EXPECT_TRUE(user.Seen()[0].Shows(kMessage39));
+  EXPECT_FALSE(window.LogoCanvas().Visible());
+  EXPECT_TRUE(window.PictureCanvas().Visible());
+  ASSERT_NE(window.Backdrop(), nullptr);
+  EXPECT_EQ(window.Backdrop()->Width(), 2);
+  EXPECT_EQ(window.PictureCanvas().Backdrop()->Transparent(), 1);
+  EXPECT_EQ(window.Backdrop()->Transparent(), 0);
+  EXPECT_TRUE(window.CopyrightLabel().Visible());
+  EXPECT_EQ(window.CopyrightLabel().Text(), "(c) Makers");
+  EXPECT_FALSE(fw::QuitRequested());
+}
+
+TEST_F(StartupSequence, MissingSetupDataEndsWithInstallationFailed) {
+  BundleWriter::BundleSpec spec;
+  spec.textFields = {{6, "|||||||||||||Custom failure"}, {9, "Title"}};
+  WriteBundle(spec);
+  std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/Data"));
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+  MorvexWindow& window = Launch();
+  ASSERT_EQ(user.Seen().size(), 1u);
+  EXPECT_TRUE(user.Seen()[0].Shows("Installation Failed"));
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_EQ(fw::QuitCode(), 0);
+  EXPECT_EQ(window.Title(), "Install");
+  EXPECT_TRUE(window.fLabels.empty());
+}
+
+TEST_F(StartupSequence, ALaunchFromTheTemporaryFolderStopsBeforeAnythingElse) {
+  // No Applications folder and no setup data: the probe or the reader would each add a message.
+  std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
+  WriteBundle({}, fw::SpecialFolder::Temporary().NativePath() + "/1234");
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+  MorvexWindow& window = Launch();
+  ASSERT_EQ(user.Seen().size(), 1u);
+  EXPECT_TRUE(user.Seen()[0].Shows("Drag the installer out of the Downloads folder before running it."));
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_EQ(fw::QuitCode(), 0);
+  EXPECT_FALSE(window.Visible());
+  EXPECT_EQ(fw::RecordedDesktop().frontRequests, 0);
+}
+
+TEST_F(StartupSequence, AnUnmetMinimumSystemEndsBeforeTheWindowIsDressed) {
+  fw::SetEmulatedMacOSVersion("10.15");
+  BundleWriter::BundleSpec spec;
+  spec.dataFields = {{2, "1"}};
+  spec.textFields = {{9, "Never shown"}, {24, "MacOS11.0"}};
+  WriteBundle(spec);
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+  MorvexWindow& window = Launch();
+  ASSERT_EQ(user.Seen().size(), 1u);
+  EXPECT_TRUE(user.Seen()[0].Shows("Mac OS X 11.0 or later is required."));
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_EQ(fw::QuitCode(), 0);
+  EXPECT_EQ(window.Title(), "Install");
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#!/bin/sh
+# Writes the sample installer bundle used by the demo and the black-box tests:
+#   sample-bundle.sh MAKE-BUNDLE INSTALLER-EXECUTABLE OUTPUT-FOLDER
+# and prints the bundle's path. The pictures are generated as pixel strings: a 64 x 64 picture, a
+# 64 x 64 logo on white (drawn transparent) and a 396 x 238 background.
+set -eu
+MAKE_BUNDLE=$1
+INSTALLER=$2
+OUT=$3
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+
+# pixels W H KIND: rows of RRGGBB hexadecimal pixels, top row first.
+pixels() {
+  awk -v w="$1" -v h="$2" -v kind="$3" 'BEGIN {
+    for (y = 0; y < h; y++) for (x = 0; x < w; x++) {
+      if (kind == "picture") { r = int(255 * x / w); g = int(255 * y / h); b = 160 }
+      else if (kind == "logo") {
+        dx = x - w / 2; dy = y - h / 2
+        if (dx * dx + dy * dy < (w / 3) * (w / 3)) { r = 30; g = 110; b = 200 } else { r = 255; g = 255; b = 255 }
+      } else { r = 235 + int(20 * y / h); g = 242; b = 255 - int(25 * x / w) }
+      printf "%02X%02X%02X", r, g, b
+    }
+  }'
+}
+
+printf '%s,64,64' "$(pixels 64 64 picture)" > "$WORK/picture.txt"
+printf '%s,64,64' "$(pixels 64 64 logo)" > "$WORK/logo.txt"
+printf '%s,396,238' "$(pixels 396 238 background)" > "$WORK/background.txt"
+cat > "$WORK/sample.txt" <<DESC
+app = Sample Setup
+executable = $INSTALLER
+data.2 = 1
+data.4 < logo.txt
+data.6 < picture.txt
+data.9 < background.txt
+text.2 = Welcome to Sample Product 2.0. This installer puts it into your Applications folder.
+text.3 = www.example.com
+text.4 = Visit example.com
+text.5 = Sample Product 2.0|Read me before installing.
+text.7 = Sample Product
+text.8 = (c) 2026 Sample Makers
+text.9 = Sample Product Installer
+DESC
+"$MAKE_BUNDLE" "$WORK/sample.txt" "$OUT"
