@@ -74,6 +74,19 @@ TEST(MainWindow, TheSharedWindowIsBuiltOnce) {
   EXPECT_EQ(first.Controls().size(), 9u);
 }
 
+TEST(MainWindow, SettingsStartEmptyAndCustomLabelsReplaceOnlyWhenNotEmpty) {
+  MorvexWindow& window = MorvexWindow::Instance();
+  EXPECT_TRUE(static_cast<const InstallSettings&>(window) == InstallSettings{});
+  EXPECT_TRUE(window.fLabels.empty());
+  EXPECT_EQ(window.Label(0), "");
+  window.fLabels = {"zero", "", " "};
+  EXPECT_EQ(window.CustomLabel("Cannot write", window.Label(0)), "zero");
+  EXPECT_EQ(window.CustomLabel("Quit", window.Label(1)), "Quit");
+  EXPECT_EQ(window.CustomLabel("Install", window.Label(2)), " ");
+  EXPECT_EQ(window.CustomLabel("Info", window.Label(3)), "Info");  // beyond the end
+  EXPECT_EQ(window.CustomLabel("Info", window.Label(99)), "Info");
+}
+
 TEST(MainWindow, QuitEndsTheApplicationWithStatusZero) {
   MorvexWindow::Instance().QuitBtn().Push();
   EXPECT_TRUE(fw::QuitRequested());
