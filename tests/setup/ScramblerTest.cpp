@@ -63,8 +63,13 @@ TEST(Scrambler, EveryByteValueAtEvenAndOddPositions) {
 }
 
 TEST(Scrambler, PiecesStartingAtOddPositionsMatchTheWhole) {
+  // An odd length, so the bytes after the last whole block of any block size are checked too.
   const std::string plain = SampleBytes(101);
   const std::string whole = ViewConst::Encrypt(plain);
+  for (size_t i = 0; i < plain.size(); ++i) {
+    ASSERT_EQ(static_cast<uint8_t>(whole[i]), static_cast<uint8_t>(static_cast<uint8_t>(plain[i]) + OffsetAt(i)))
+        << "position " << i;
+  }
   for (const size_t cut : {1u, 3u, 7u, 9u, 17u, 50u}) {
     std::string pieces = plain;
     Scrambler::ShiftBytes(pieces.data(), cut, 0, true);
