@@ -3,8 +3,8 @@
 # Runs apt-get only when something is missing, so repeated runs are quick.
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-libbenchmark-dev libarchive-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-apps x11-utils imagemagick \
-xclip time fonts-dejavu-core"
+libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick \
+time fonts-dejavu-core"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
