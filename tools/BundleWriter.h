@@ -44,7 +44,7 @@ std::string TextDataFileContent(const BundleSpec& spec);
 std::string HexForm(std::string_view text);
 
 // Writes the bundle into `folder`, replacing a bundle of the same name. False with a
-// reason in `error` when the spec is not valid or a file cannot be written.
+// reason in `error` when the description is not valid or a file cannot be written.
 bool Write(const BundleSpec& spec, const std::filesystem::path& folder, WrittenBundle& written,
            std::string& error);
 

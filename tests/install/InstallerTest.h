@@ -22,7 +22,7 @@ class InstallerTest : public testing::Test {
 
   // Where a path text of the installer's view lies on this machine.
   std::filesystem::path Host(const std::string& systemPath) const;
-  // Writes the installer bundle "/Volumes/Disk/Setup.app" with the spec's setup files, makes
+  // Writes the installer bundle "/Volumes/Disk/Setup.app" with the given setup files, makes
   // it the running installer and reads its setup files into the main window.
   BundleWriter::WrittenBundle WriteInstaller(BundleWriter::BundleSpec spec);
 
