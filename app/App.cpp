@@ -7,8 +7,7 @@
 
 App& App::Instance() {
   if (auto* existing = dynamic_cast<App*>(fw::TheApplication())) return *existing;
-  static App* app = nullptr;
-  app = new App();  // lives until the process ends
+  auto* app = new App();  // lives until the process ends; the framework holds it
   QCoreApplication::setApplicationVersion("1.0.0");
   app->SetMenuBar(&MenuBar1::Instance());
   return *app;

@@ -39,6 +39,8 @@ class DialogWidget : public QDialog {
         QWidget::keyPressEvent(event);
     }
   }
+  // The toolkit's own focus chain cannot be reordered reliably; the window orders it.
+  bool focusNextPrevChild(bool next) override { return owner_->FocusNext(next); }
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     if (hasBackground) painter.fillRect(rect(), background);
@@ -152,12 +154,25 @@ void Window::PressCancel() {
   if (PushButton* button = ButtonWith(false)) button->Push();
 }
 
-void Window::ApplyTabOrder() {
+bool Window::FocusNext(bool forward) {
   std::vector<Control*> order;
-  for (const auto& control : controls_) order.push_back(control.get());
+  for (const auto& control : controls_) {
+    const QWidget* widget = control->Widget();
+    if ((widget->focusPolicy() & Qt::TabFocus) && !widget->isHidden() && widget->isEnabled())
+      order.push_back(control.get());
+  }
+  if (order.empty()) return false;
   std::stable_sort(order.begin(), order.end(),
                    [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
-  for (size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1]->Widget(), order[i]->Widget());
+  const auto current = std::find_if(order.begin(), order.end(),
+                                    [this](const Control* c) { return c->Widget() == dialog_->focusWidget(); });
+  size_t next = forward ? 0 : order.size() - 1;
+  if (current != order.end()) {
+    const auto at = static_cast<size_t>(current - order.begin());
+    next = (forward ? at + 1 : at + order.size() - 1) % order.size();
+  }
+  order[next]->Widget()->setFocus(Qt::TabFocusReason);
+  return true;
 }
 
 }  // namespace fw

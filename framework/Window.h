@@ -62,9 +62,12 @@ class Window {
 
   QDialog* Widget() const { return dialog_; }
 
-  // Keyboard: Return presses the visible, enabled default button; Escape the cancel button.
+  // Keyboard: Return presses the visible, enabled default button; Escape the cancel button;
+  // Tab moves the focus to the next control that takes it, by tab index (equal indexes keep
+  // creation order), and Shift-Tab back. False when no control takes the focus.
   void PressDefault();
   void PressCancel();
+  bool FocusNext(bool forward);
 
  protected:
   // Creates a control on this window; the tab order follows the tab indexes given.
@@ -75,8 +78,6 @@ class Window {
     controls_.push_back(std::move(control));
     return ref;
   }
-  // Applies the tab order of the controls' tab indexes (equal indexes keep creation order).
-  void ApplyTabOrder();
 
  private:
   friend class ModalSeam;

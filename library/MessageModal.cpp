@@ -45,7 +45,6 @@ void MessageModal::_CreateControls0() {
   btn1.SetTabIndex(4);
   btn1.Action = [this, &btn1] { Btn1_Action(btn1); };
 
-  ApplyTabOrder();
 }
 
 void MessageModal::Btn2_Action(fw::PushButton& sender) { EndWith(sender); }

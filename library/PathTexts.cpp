@@ -2,8 +2,8 @@
 
 #include "framework/SpecialFolder.h"
 #include "framework/Volumes.h"
+#include "library/PrefixText.h"
 #include "library/TextHelpers.h"
-#include "library/Utf8.h"
 
 // "/" and "." are ASCII, and UTF-8 never uses ASCII bytes inside a multi-byte character,
 // so cutting at their byte offsets gives the same texts as cutting at character positions.
@@ -89,9 +89,9 @@ fw::FolderItem GetApplicationFolder() {
 std::string CocoaToCarbonPath(std::string_view path) {
   if (path.empty()) return std::string();
   const std::string bootVolume = fw::BootVolumeName();
-  std::string_view rest = path;
-  if (Pos(kVolumesPrefix, path) == 1) {
-    rest = path.substr(utf8::ByteOffset(path, utf8::Length(kVolumesPrefix)));
+  const auto afterVolumes = TextAfterPrefix(kVolumesPrefix, path);
+  std::string_view rest = afterVolumes ? std::string_view(*afterVolumes) : path;
+  if (afterVolumes) {
     const size_t slash = rest.find('/');
     // A volume other than the boot volume names itself; the boot volume's own path under
     // /Volumes is the same place as seen from the root, and is written that way.

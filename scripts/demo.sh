@@ -23,17 +23,8 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$EXE"
 fi
 
-cat > "$OUT/headless.sh" <<'INNER'
-#!/bin/sh
-set -eu
-"$EXE" &
-PID=$!
-WID=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sample Product Installer$' | head -1)
-sleep 0.5
-import -window root "$OUT/screenshot.png"
-xdotool mousemove --window "$WID" 244 208 click 1
-wait "$PID"
-INNER
-chmod +x "$OUT/headless.sh"
-EXE="$EXE" OUT="$OUT" xvfb-run -a -s "-screen 0 800x600x24" "$OUT/headless.sh"
+# Headless: the black-box driver waits for the window, takes the screenshot and presses Quit.
+EXE="$EXE" ARTIFACTS="$OUT" SCENARIO=quit-button xvfb-run -a -s "-screen 0 800x600x24" \
+  "$ROOT/tests/blackbox/drive.sh"
+mv "$OUT/quit-button.png" "$OUT/screenshot.png"
 echo "No display: the installer ran under Xvfb; its window is in $OUT/screenshot.png"

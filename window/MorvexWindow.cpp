@@ -82,7 +82,6 @@ void MorvexWindow::_CreateControls0() {
   info.SetTabIndex(11);
   info.Action = [this, &info] { InfoBtn_Action(info); };
 
-  ApplyTabOrder();
 }
 
 void MorvexWindow::QuitBtn_Action(fw::PushButton&) { fw::Quit(0); }

@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QTest>
+#include <utility>
+#include <vector>
 
 #include "framework/Label.h"
 #include "framework/PushButton.h"
@@ -97,12 +100,33 @@ TEST(Window, PressingAHiddenOrDisabledControlFails) {
   for (bool hide : {true, false}) {
     TwoButtonWindow window;
     window.Button("No").SetVisible(!hide);
-    window.Button("No").SetEnabled(!hide ? false : true);
+    window.Button("No").SetEnabled(hide);  // hidden, or visible but disabled
     testsupport::ScriptedUser user;
     user.Press("No");
     EXPECT_NONFATAL_FAILURE(window.ShowModal(), "cannot press");
     EXPECT_EQ(window.pressed, "");
   }
+}
+
+TEST(Window, TabFollowsTheTabIndexesNotTheCreationOrder) {
+  class ReorderedWindow : public fw::Window {
+   public:
+    ReorderedWindow() {
+      const std::pair<const char*, int> buttons[] = {{"A", 3}, {"B", 1}, {"C", 2}, {"D", 2}};
+      for (const auto& [name, tabIndex] : buttons) AddControl<fw::PushButton>(name).SetTabIndex(tabIndex);
+      AddControl<fw::Label>("Text").SetTabIndex(0);  // a label takes no focus
+      ControlByName("D")->SetVisible(false);         // nor does a hidden control
+    }
+  } window;
+  const auto focused = [&window] { return window.Widget()->focusWidget()->objectName().toStdString(); };
+  std::vector<std::string> forward;
+  for (int i = 0; i < 4; ++i) {
+    testsupport::PressKey(window, Qt::Key_Tab);
+    forward.push_back(focused());
+  }
+  EXPECT_EQ(forward, (std::vector<std::string>{"B", "C", "A", "B"}));
+  QTest::keyClick(window.Widget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(focused(), "A");
 }
 
 TEST(Window, LabelsShowMarkupAsPlainText) {

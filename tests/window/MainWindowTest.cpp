@@ -16,6 +16,7 @@ struct ControlDesign {
   int left, top, width, height;
   const char* text;
   bool visible;
+  int tabIndex;
 };
 
 TEST(MainWindow, DesignOfTheWindowAndItsControls) {
@@ -27,15 +28,15 @@ TEST(MainWindow, DesignOfTheWindowAndItsControls) {
   EXPECT_FALSE(window.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
 
   const ControlDesign design[] = {
-      {"QuitBtn", 204, 198, 80, 20, "Quit", true},
-      {"InstallBtn", 296, 198, 80, 20, "Install", true},
-      {"MessageLabel", 96, 14, 204, 77, "", true},
-      {"ProgressBar1", 37, 198, 155, 20, "", false},
-      {"URLLabel", 20, 104, 356, 20, "URL", false},
-      {"PictureCanvas", 20, 12, 64, 64, "", false},
-      {"LogoCanvas", 312, 12, 64, 64, "", false},
-      {"CopyrightLabel", 20, 226, 356, 12, "", false},
-      {"InfoBtn", 20, 198, 80, 20, "Info", false},
+      {"QuitBtn", 204, 198, 80, 20, "Quit", true, 1},
+      {"InstallBtn", 296, 198, 80, 20, "Install", true, 2},
+      {"MessageLabel", 96, 14, 204, 77, "", true, 5},
+      {"ProgressBar1", 37, 198, 155, 20, "", false, 4},
+      {"URLLabel", 20, 104, 356, 20, "URL", false, 7},
+      {"PictureCanvas", 20, 12, 64, 64, "", false, 7},
+      {"LogoCanvas", 312, 12, 64, 64, "", false, 7},
+      {"CopyrightLabel", 20, 226, 356, 12, "", false, 9},
+      {"InfoBtn", 20, 198, 80, 20, "Info", false, 11},
   };
   ASSERT_EQ(window.Controls().size(), std::size(design));
   for (size_t i = 0; i < std::size(design); ++i) {
@@ -50,6 +51,7 @@ TEST(MainWindow, DesignOfTheWindowAndItsControls) {
     EXPECT_EQ(got.Height(), want.height);
     EXPECT_EQ(got.Text(), want.text);
     EXPECT_EQ(got.Visible(), want.visible);
+    EXPECT_EQ(got.TabIndex(), want.tabIndex);
     EXPECT_TRUE(got.Enabled());
   }
   EXPECT_TRUE(window.InstallBtn().Default());
@@ -62,9 +64,13 @@ TEST(MainWindow, DesignOfTheWindowAndItsControls) {
 
 TEST(MainWindow, TabMovesThroughTheButtonsByTabIndex) {
   MorvexWindow& window = MorvexWindow::Instance();
-  std::vector<std::string> chain;
-  for (QWidget* w = window.Widget()->nextInFocusChain(); w != window.Widget(); w = w->nextInFocusChain())
-    if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w->objectName().toStdString());
+  window.InfoBtn().SetVisible(true);
+  window.QuitBtn().Widget()->setFocus();
+  std::vector<std::string> chain{window.Widget()->focusWidget()->objectName().toStdString()};
+  for (int i = 0; i < 2; ++i) {
+    QTest::keyClick(window.Widget(), Qt::Key_Tab);
+    chain.push_back(window.Widget()->focusWidget()->objectName().toStdString());
+  }
   EXPECT_EQ(chain, (std::vector<std::string>{"QuitBtn", "InstallBtn", "InfoBtn"}));
 }
 

@@ -34,7 +34,6 @@ class StartupSequence : public testing::Test {
     BundleWriter::WrittenBundle written;
     std::string error;
     ASSERT_TRUE(BundleWriter::Write(spec, fw::HostRoot::ToHost(folder), written, error)) << error;
-    if (!written.executable.empty()) std::filesystem::remove(written.executable);
     fw::SetExecutableFileForTests(testsupport::SystemPath(written.executable));
   }
 
