@@ -6,7 +6,9 @@
 namespace BundlePaths {
 
 std::string BundleOf(std::string_view executablePath) {
-  size_t end = executablePath.size();
+  // The executable's own name is no folder of the bundle, even when it is "Contents".
+  const size_t nameStart = executablePath.rfind('/');
+  size_t end = nameStart == std::string_view::npos ? 0 : nameStart;
   while (end > 0) {
     const size_t slash = executablePath.rfind('/', end - 1);
     if (slash == std::string_view::npos) break;

@@ -9,9 +9,10 @@
 // ("/A/Setup.app/Contents/MacOS/Setup").
 namespace BundlePaths {
 
-// The text before the last "/Contents" that is a whole path component (letter case
-// ignored): "/A/Setup.app". A folder higher up that is merely named "Contents..." does not
-// count. Empty when there is no such component or nothing stands before it.
+// The text before the last "/Contents" that is a whole folder of the executable's path
+// (letter case ignored): "/A/Setup.app". A folder higher up that is merely named
+// "Contents..." does not count, nor does the executable's own name. Empty when there is no
+// such folder or nothing stands before it.
 std::string BundleOf(std::string_view executablePath);
 
 // The bundle's "Contents/Resources" folder; none when the executable lies in no bundle.
