@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/HostRoot.h"
+#include "framework/TestHooks.h"
 
 namespace fw {
 namespace {
@@ -82,5 +83,12 @@ void ResetQuitForTests() {
   gQuitRequested = false;
   gQuitCode = 0;
 }
+
+namespace {
+const testhooks::OnReset kReset([] {
+  ResetQuitForTests();
+  SetExecutableFileForTests(std::nullopt);
+});
+}  // namespace
 
 }  // namespace fw

@@ -52,9 +52,4 @@ void EnterLoop(QEventLoop* loop);
 void LeaveLoop(QEventLoop* loop);
 }  // namespace detail
 
-// Test hooks: the executable a test pretends to run (a system path text, or none), and a
-// fresh quit state between tests.
-void SetExecutableFileForTests(std::optional<std::string> systemPath);
-void ResetQuitForTests();
-
 }  // namespace fw

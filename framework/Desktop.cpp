@@ -5,10 +5,12 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "framework/TestHooks.h"
+
 namespace fw {
 namespace {
 bool gRecording = false;
-}
+}  // namespace
 
 DesktopRecord& RecordedDesktop() {
   static DesktopRecord record;
@@ -19,6 +21,10 @@ void RecordDesktopForTests(bool record) {
   gRecording = record;
   RecordedDesktop() = DesktopRecord{};
 }
+
+namespace {
+const testhooks::OnReset kReset([] { RecordDesktopForTests(true); });
+}  // namespace
 
 void ShowURL(const std::string& url) {
   if (gRecording) {

@@ -2,12 +2,16 @@
 
 #include <cstdlib>
 
+#include "framework/TestHooks.h"
+
 namespace fw {
 namespace {
 std::filesystem::path& Root() {
   static std::filesystem::path root = "/";
   return root;
 }
+
+const testhooks::OnReset kReset([] { HostRoot::Set("/"); });
 }  // namespace
 
 void HostRoot::Set(const std::filesystem::path& root) {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "framework/TestHooks.h"
+
 namespace fw {
 namespace {
 std::map<std::type_index, std::unique_ptr<Window>>& Instances() {
@@ -19,5 +21,9 @@ void AddInstance(std::type_index type, std::unique_ptr<Window> window) { Instanc
 }  // namespace detail
 
 void DestroyImplicitInstances() { Instances().clear(); }
+
+namespace {
+const testhooks::OnReset kReset([] { DestroyImplicitInstances(); });
+}  // namespace
 
 }  // namespace fw

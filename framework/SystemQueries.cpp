@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+#include "framework/TestHooks.h"
+
 namespace fw {
 namespace {
 
@@ -89,5 +91,9 @@ void ResetSystemQueriesForTests() {
   TestAnswers().clear();
   VersionSetInProcess().reset();
 }
+
+namespace {
+const testhooks::OnReset kReset([] { ResetSystemQueriesForTests(); });
+}  // namespace
 
 }  // namespace fw

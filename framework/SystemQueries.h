@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace fw {
@@ -15,10 +14,5 @@ bool Gestalt(const std::string& selector, int64_t& value);
 // it is the environment variable VORNEL_HOST_MACOS, else "14.0", which meets every minimum
 // system the installer knows. A text that is no version makes the version queries fail.
 void SetEmulatedMacOSVersion(const std::string& version);
-
-// Tests: a fixed answer for a selector, or std::nullopt to make its query fail; the reset
-// restores the machine's own answers and forgets the emulated version set in process.
-void SetGestaltAnswerForTests(const std::string& selector, std::optional<int64_t> answer);
-void ResetSystemQueriesForTests();
 
 }  // namespace fw

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "framework/TestHooks.h"
+
 namespace fw {
 namespace {
 const auto kStart = std::chrono::steady_clock::now();
@@ -36,5 +38,9 @@ void SetTestClock(std::function<int64_t()> ticks, std::function<void()> pause) {
   TestTicks() = std::move(ticks);
   TestPause() = std::move(pause);
 }
+
+namespace {
+const testhooks::OnReset kReset([] { SetTestClock({}, {}); });
+}  // namespace
 
 }  // namespace fw

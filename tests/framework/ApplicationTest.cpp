@@ -5,6 +5,7 @@
 
 #include "framework/Application.h"
 #include "framework/MsgBox.h"
+#include "framework/TestHooks.h"
 
 namespace {
 

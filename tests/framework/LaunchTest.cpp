@@ -7,6 +7,7 @@
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
 #include "framework/Launch.h"
+#include "framework/TestHooks.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/TempFolder.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/SystemQueries.h"
+#include "framework/TestHooks.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/Desktop.h"
+#include "framework/TestHooks.h"
 #include "tests/install/InstallerTest.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/ScriptedUser.h"

@@ -8,6 +8,7 @@
 
 #include "framework/Clipboard.h"
 #include "framework/Desktop.h"
+#include "framework/TestHooks.h"
 #include "framework/Ticks.h"
 #include "tests/install/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"

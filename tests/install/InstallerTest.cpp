@@ -1,3 +1,4 @@
+#include "framework/TestHooks.h"
 #include "tests/install/InstallerTest.h"
 
 #include "app/App.h"

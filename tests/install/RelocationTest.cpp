@@ -7,6 +7,7 @@
 
 #include "framework/Application.h"
 #include "framework/SpecialFolder.h"
+#include "framework/TestHooks.h"
 #include "library/ApplicationPath.h"
 #include "tests/install/InstallerTest.h"
 

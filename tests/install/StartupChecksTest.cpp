@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/SystemQueries.h"
+#include "framework/TestHooks.h"
 #include "tests/install/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 

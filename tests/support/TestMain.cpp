@@ -2,32 +2,20 @@
 
 #include <cstdlib>
 
-#include "framework/Application.h"
-#include "framework/Desktop.h"
-#include "framework/HostRoot.h"
-#include "framework/ImplicitInstance.h"
 #include "framework/Platform.h"
-#include "framework/SystemQueries.h"
-#include "framework/Ticks.h"
+#include "framework/TestHooks.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {
 
-// Every test starts from a fresh process-like state: no quit, no shared windows, no modal
-// answers, desktop actions recorded, the real clock, the host root "/", the machine's own system
-// answers, no executable.
+// Every test starts from a fresh process-like state (each platform module's registered reset) with
+// no modal answers, and leaves no shared window behind.
 class FreshState : public testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
-    fw::ResetQuitForTests();
-    fw::DestroyImplicitInstances();
-    fw::RecordDesktopForTests(true);
-    fw::SetTestClock({}, {});
-    fw::HostRoot::Set("/");
-    fw::ResetSystemQueriesForTests();
-    fw::SetExecutableFileForTests(std::nullopt);
+    fw::testhooks::ResetAll();
     testsupport::FailOnEveryModal();
   }
-  void OnTestEnd(const testing::TestInfo&) override { fw::DestroyImplicitInstances(); }
+  void OnTestEnd(const testing::TestInfo&) override { fw::testhooks::ResetAll(); }
 };
 
 }  // namespace

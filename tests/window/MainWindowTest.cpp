@@ -7,6 +7,7 @@
 #include "framework/Desktop.h"
 #include "framework/Label.h"
 #include "framework/PushButton.h"
+#include "framework/TestHooks.h"
 #include "window/MorvexWindow.h"
 
 namespace {

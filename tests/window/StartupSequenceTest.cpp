@@ -9,6 +9,7 @@
 #include "framework/ImplicitInstance.h"
 #include "framework/SpecialFolder.h"
 #include "framework/SystemQueries.h"
+#include "framework/TestHooks.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TempFolder.h"
 #include "tools/BundleWriter.h"

@@ -1,0 +1,52 @@
+#pragma once
+// Test hooks of the platform layer. Production code never includes this header.
+//
+// Each module that keeps process-wide state registers, in its own .cpp, how that state returns to
+// the one every test starts from; the test main calls ResetAll() around each test. A new module
+// adds its own registration and never touches the test main:
+//
+//   namespace { const fw::testhooks::OnReset kReset([] { ... }); }
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+namespace testhooks {
+// Runs every registered reset, in no particular order: a reset touches only its own module.
+void ResetAll();
+// Registers a reset at static initialisation.
+struct OnReset {
+  explicit OnReset(std::function<void()> reset);
+};
+}  // namespace testhooks
+
+// Application (reset: no quit requested, and no executable file).
+// The executable a test pretends to run: a system path text, or none.
+void SetExecutableFileForTests(std::optional<std::string> systemPath);
+void ResetQuitForTests();
+
+// Desktop (reset: recording, nothing recorded). While recording, ShowURL, OpenWithDefaultHandler
+// and BringProcessToFront only note what they were asked.
+struct DesktopRecord {
+  std::vector<std::string> openedURLs;
+  std::vector<std::string> openedDocuments;  // path texts in the installer's view
+  int frontRequests = 0;
+};
+void RecordDesktopForTests(bool record);
+DesktopRecord& RecordedDesktop();
+
+// Ticks (reset: the real clock). Ticks() answers `ticks`, and every PauseBriefly() calls `pause`
+// instead of sleeping (the test advances its clock there). Empty functions restore the real clock.
+void SetTestClock(std::function<int64_t()> ticks, std::function<void()> pause);
+
+// System queries (reset: the machine's own answers, no emulated version set in process).
+// A fixed answer for a selector, or std::nullopt to make its query fail.
+void SetGestaltAnswerForTests(const std::string& selector, std::optional<int64_t> answer);
+void ResetSystemQueriesForTests();
+
+// Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.
+
+}  // namespace fw

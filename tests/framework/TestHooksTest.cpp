@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "framework/Application.h"
+#include "framework/Desktop.h"
+#include "framework/HostRoot.h"
+#include "framework/ImplicitInstance.h"
+#include "framework/SystemQueries.h"
+#include "framework/TestHooks.h"
+#include "framework/Ticks.h"
+#include "framework/Window.h"
+
+namespace {
+
+struct SharedWindow : fw::Window {
+  static inline int alive = 0;
+  SharedWindow() { ++alive; }
+  ~SharedWindow() override { --alive; }
+};
+
+// One call brings every module that keeps process-wide state back to where a test starts; a module
+// whose registration is missing leaves its state from the test before.
+TEST(TestHooks, ResetAllRestoresEveryModule) {
+  fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
+  fw::Quit(4);
+  fw::ShowURL("http://example.invalid/");
+  fw::SetTestClock([] { return int64_t{12345}; }, [] {});
+  fw::SetGestaltAnswerForTests("sys1", std::nullopt);
+  fw::SetEmulatedMacOSVersion("9.1");
+  fw::HostRoot::Set("/tmp");
+  fw::ImplicitInstance<SharedWindow>();
+  ASSERT_EQ(SharedWindow::alive, 1);
+
+  fw::testhooks::ResetAll();
+
+  fw::Application app;
+  EXPECT_FALSE(app.ExecutableFile());
+  EXPECT_FALSE(fw::QuitRequested());
+  EXPECT_TRUE(fw::RecordedDesktop().openedURLs.empty());
+  fw::ShowURL("http://example.invalid/");  // still recorded, never handed to a browser
+  EXPECT_EQ(fw::RecordedDesktop().openedURLs.size(), 1u);
+  EXPECT_NE(fw::Ticks(), 12345);
+  int64_t major = 0;
+  EXPECT_TRUE(fw::Gestalt("sys1", major));
+  EXPECT_NE(major, 9);
+  EXPECT_EQ(fw::HostRoot::Get(), "/");
+  EXPECT_EQ(SharedWindow::alive, 0);
+}
+
+}  // namespace
