@@ -3,9 +3,6 @@
 # wall time and peak memory (GNU time -v) of each, and the ratios. Targets: at most 1.5 x
 # the time of cp, under 64 MiB peak memory whatever the file size. Timings on a shared
 # machine vary, so both are run ROUNDS times, alternately, and the medians compared.
-# The scrambler also removes the content it replaces, which cp never does; the time rm
-# takes for a synced copy is printed beside, since on a file system that discards freed
-# blocks at once that alone can exceed the time of cp.
 #   bench/scrambler-file.sh BUILD_DIR [SIZE_MIB (1024)] [ROUNDS (5)] [FOLDER ($TMPDIR or /tmp)]
 # BUILD_DIR is a Release build with the target scramble-file built.
 set -eu
@@ -44,20 +41,15 @@ while [ "$i" -lt "$rounds" ]; do
 done
 [ "$mode" = decrypt ] && "$tool" "$file" decrypt
 cmp -s "$file" "$work/original" || { echo "scrambling and unscrambling did not restore the file" >&2; exit 1; }
-cp "$file" "$work/copy"
-sync
-/usr/bin/time -v -o "$work/t" rm -f "$work/copy"
-rm_s=$(seconds "$work/t")
 
 awk -v size="$size_mib" -v rounds="$rounds" \
-    -v cp_s="$(median <"$work/cp.s")" -v rm_s="$rm_s" -v scr_s="$(median <"$work/scramble.s")" \
+    -v cp_s="$(median <"$work/cp.s")" -v scr_s="$(median <"$work/scramble.s")" \
     -v cp_all="$(tr '\n' ' ' <"$work/cp.s")" -v scr_all="$(tr '\n' ' ' <"$work/scramble.s")" \
     -v cp_kib="$(sort -n "$work/cp.kib" | tail -n 1)" -v scr_kib="$(sort -n "$work/scramble.kib" | tail -n 1)" 'BEGIN {
   ratio = cp_s > 0 ? scr_s / cp_s : 0
   peak_mib = scr_kib / 1024
   printf "file size %d MiB, %d rounds (seconds: cp %s| scrambler %s)\n", size, rounds, cp_all, scr_all
   printf "cp:                    median %.2f s, peak %.1f MiB\n", cp_s, cp_kib / 1024
-  printf "rm of a synced copy:   %.2f s\n", rm_s
   printf "EncryptDecryptFileEnd: median %.2f s, peak %.1f MiB\n", scr_s, peak_mib
   printf "time ratio:            %.2f (target <= 1.5) %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED"
   printf "peak memory:           %.1f MiB (target < 64) %s\n", peak_mib, peak_mib < 64 ? "met" : "MISSED"

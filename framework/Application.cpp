@@ -30,6 +30,12 @@ Application::~Application() {
   if (gApplication == this) gApplication = nullptr;
 }
 
+void Application::SetVersion(int major, int minor, int bug) {
+  QCoreApplication::setApplicationVersion(QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(bug));
+}
+
+std::string Application::Version() const { return QCoreApplication::applicationVersion().toStdString(); }
+
 std::optional<FolderItem> Application::ExecutableFile() const {
   if (gExecutableOverridden) {
     if (!gExecutableOverride) return std::nullopt;

@@ -23,6 +23,10 @@ class Application {
   virtual void Event_Open() {}
 
   void SetMenuBar(MenuBar* bar) { menuBar_ = bar; }
+
+  // The version the desktop shows for the application ("major.minor.bug").
+  void SetVersion(int major, int minor, int bug);
+  std::string Version() const;
   MenuBar* GetMenuBar() const { return menuBar_; }
 
   // The running executable's file; none when it cannot be told.

@@ -2,66 +2,38 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <utility>
 
 #include "library/PathTexts.h"
 #include "setup/ScrambleOffsets.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// Memory stays this small whatever the payload's size; chunks that fit the processor's
-// cache between reading, shifting and writing also measured fastest (4 MiB was slower).
-constexpr size_t kChunkSize = size_t{128} << 10;
-constexpr int kTemporaryNameAttempts = 100;
+// Reading a piece, shifting it and writing it back over itself: large pieces keep the
+// number of system calls low, and 8 MiB keeps the memory small whatever the payload's size.
+constexpr size_t kChunkSize = size_t{8} << 20;
 
 // Bytes shifted per step of the main loop: a fixed-size block the compiler turns into a
 // few vector additions (three times faster than 64-bit word arithmetic).
 constexpr size_t kShiftBlock = 32;
 
-// Copies `in` to `out` shifting every byte; false when reading or writing fails.
-bool CopyShifted(std::ifstream& in, std::ofstream& out, bool encrypt, size_t chunkSize) {
-  const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize);
-  uint64_t position = 0;
-  while (in) {
-    in.read(buffer.get(), static_cast<std::streamsize>(chunkSize));
-    const auto got = static_cast<size_t>(in.gcount());
-    if (got == 0) break;
-    Scrambler::ShiftBytes(buffer.get(), got, position, encrypt);
-    if (!out.write(buffer.get(), static_cast<std::streamsize>(got))) return false;
+// Shifts the bytes of `file` from 0 to `end` in place, one buffer at a time. Returns how
+// far the file is shifted: `end` on success, less when reading or writing failed.
+int64_t ShiftRange(fw::BinaryStream& file, int64_t end, bool encrypt, std::span<char> buffer) {
+  int64_t position = 0;
+  while (position < end) {
+    const auto want = static_cast<size_t>(std::min<int64_t>(end - position, static_cast<int64_t>(buffer.size())));
+    const int64_t got = file.ReadAt(position, buffer.first(want));
+    if (got <= 0) return position;
+    const auto piece = buffer.first(static_cast<size_t>(got));
+    Scrambler::ShiftBytes(piece.data(), piece.size(), static_cast<uint64_t>(position), encrypt);
+    // A short write leaves the bytes after it as they were.
+    const size_t written = file.WriteAt(position, piece);
+    if (written < piece.size()) return position + static_cast<int64_t>(written);
     position += got;
   }
-  return in.eof() && !in.bad();
-}
-
-// A new empty file beside `item` that nobody else has; none when none can be made.
-std::optional<fw::FolderItem> CreateSibling(const fw::FolderItem& item) {
-  const auto folder = item.Parent();
-  if (!folder) return std::nullopt;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    std::string name = ".";  // appended piecewise: GCC 12 warns falsely on "." + name
-    name += item.Name();
-    name += ".rewrite";
-    name += std::to_string(attempt);
-    fw::FolderItem candidate = folder->Child(name);
-    if (candidate.CreateExclusive()) return candidate;
-  }
-  return std::nullopt;
-}
-
-// Writes the shifted content of `source` to `target`; false when any step fails.
-bool WriteShifted(const fs::path& source, const fs::path& target, bool encrypt, size_t chunkSize) {
-  std::ifstream in(source, std::ios::binary);
-  // The target exists and is empty; opening it without truncation spares ext4 the
-  // flush it forces on files truncated and rewritten.
-  std::ofstream out(target, std::ios::binary | std::ios::in | std::ios::out);
-  if (!in || !out || !CopyShifted(in, out, encrypt, chunkSize)) return false;
-  out.close();
-  return !out.fail();
+  return position;
 }
 
 }  // namespace
@@ -83,17 +55,24 @@ void ShiftBytes(char* bytes, size_t count, uint64_t position, bool encrypt) {
 }
 
 bool RewriteFile(const fw::FolderItem& file, bool encrypt, size_t chunkSize) {
-  const auto temporary = CreateSibling(file);
-  if (!temporary) return false;
-  const fs::path original = file.FsPath();
-  const fs::path rewritten = temporary->FsPath();
-  std::error_code ec;
-  bool done = WriteShifted(original, rewritten, encrypt, std::max<size_t>(chunkSize, 1));
-  if (done) {
-    fs::permissions(rewritten, fs::status(original, ec).permissions(), ec);
-    done = temporary->MoveOnto(file);
+  // A payload copied from a read-only medium keeps its mode: let the owner write it for
+  // the rewrite and put the mode back afterwards.
+  auto reader = fw::BinaryStream::Open(file, fw::BinaryStream::Access::Read);
+  if (!reader) return false;
+  const uint32_t mode = reader->Mode();
+  const bool lent = (mode & fw::kOwnerWrite) == 0 && reader->SetMode(mode | fw::kOwnerWrite);
+  auto stream = fw::BinaryStream::Open(file, fw::BinaryStream::Access::ReadWrite);
+  bool done = false;
+  if (stream) {
+    const int64_t length = stream->Length();
+    const auto buffer = std::make_unique_for_overwrite<char[]>(std::max<size_t>(chunkSize, 1));
+    const std::span<char> span(buffer.get(), std::max<size_t>(chunkSize, 1));
+    const int64_t shifted = length < 0 ? 0 : ShiftRange(*stream, length, encrypt, span);
+    done = length >= 0 && shifted == length;
+    // The shift depends only on the position, so undoing the part done restores the file.
+    if (!done) ShiftRange(*stream, shifted, !encrypt, span);
   }
-  if (!done) temporary->Delete();
+  if (lent) reader->SetMode(mode);
   return done;
 }
 
@@ -109,9 +88,7 @@ std::string Encrypt(std::string s) {
 }
 
 void EncryptDecryptFileEnd(const std::string& path, bool encrypt) {
-  const auto item = GlobalsLm::MyGetFolderItem(path);
-  std::error_code ec;
-  if (item && fs::is_regular_file(item->FsPath(), ec)) Scrambler::RewriteFile(*item, encrypt, kChunkSize);
+  if (const auto item = GlobalsLm::MyGetFolderItem(path)) Scrambler::RewriteFile(*item, encrypt, kChunkSize);
 }
 
 }  // namespace ViewConst

@@ -9,6 +9,7 @@ TEST(Startup, TheApplicationOpensOnceBeforeTheDefaultWindowWithTheLibraryReady) 
   App& app = App::Instance();
   EXPECT_EQ(&app, &App::Instance());
   EXPECT_EQ(fw::TheApplication(), &app);
+  EXPECT_EQ(app.Version(), "1.0.0");
 
   int windowsOpened = 0;
   std::string lineBreakThen;

@@ -1,10 +1,16 @@
 #include "setup/Scrambler.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,7 +84,12 @@ TEST(Scrambler, PiecesStartingAtOddPositionsMatchTheWhole) {
   }
 }
 
-TEST(Scrambler, FileRoundTripInChunksOfAnySize) {
+ino_t InodeOf(const fs::path& file) {
+  struct stat info {};
+  return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST(Scrambler, FileRoundTripInChunksOfAnySizeKeepsTheFileItself) {
   TempFolder temp;
   const fs::path file = temp.Path() / "Data2";
   const std::string plain = SampleBytes(100'003);
@@ -86,10 +97,12 @@ TEST(Scrambler, FileRoundTripInChunksOfAnySize) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
     WriteBytes(file, plain);
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const ino_t inode = InodeOf(file);
     ASSERT_TRUE(Scrambler::RewriteFile(fw::FolderItem(SystemPath(file)), true, chunk));
     EXPECT_TRUE(ReadFile(file) == ViewConst::Encrypt(plain));
     ASSERT_TRUE(Scrambler::RewriteFile(fw::FolderItem(SystemPath(file)), false, chunk));
     EXPECT_TRUE(ReadFile(file) == plain);
+    EXPECT_EQ(InodeOf(file), inode);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(FolderListing(temp.Path()), std::vector<std::string>{"Data2"});
@@ -148,17 +161,86 @@ class FileSizeLimit {
   void (*previousHandler_)(int) = nullptr;
 };
 
-TEST(Scrambler, RewriteThatCannotCompleteKeepsTheOriginal) {
+// A write that fails part-way through the file, at an even or an odd position, inside the
+// first piece or after several: what was already shifted is shifted back.
+TEST(Scrambler, RewriteThatFailsPartWayIsUndone) {
+  struct Case {
+    size_t chunk;
+    rlim_t limit;
+  };
   TempFolder temp;
   const fs::path file = temp.Path() / "Data2";
   const std::string plain = SampleBytes(3 << 20);
+  for (const Case c : {Case{size_t{8} << 20, 1 << 20}, Case{65536, (1 << 20) + 333}, Case{4097, 3}}) {
+    SCOPED_TRACE("chunk " + std::to_string(c.chunk) + ", limit " + std::to_string(c.limit));
+    WriteBytes(file, plain);
+    bool rewritten = true;
+    {
+      FileSizeLimit limit(c.limit);
+      rewritten = Scrambler::RewriteFile(fw::FolderItem(SystemPath(file)), true, c.chunk);
+    }
+    EXPECT_FALSE(rewritten);
+    EXPECT_TRUE(ReadFile(file) == plain);
+    EXPECT_EQ(FolderListing(temp.Path()), std::vector<std::string>{"Data2"});
+  }
+
   WriteBytes(file, plain);
   {
     FileSizeLimit limit(1 << 20);
     ViewConst::EncryptDecryptFileEnd(SystemPath(file), true);
   }
   EXPECT_TRUE(ReadFile(file) == plain);
-  EXPECT_EQ(FolderListing(temp.Path()), std::vector<std::string>{"Data2"});
+}
+
+// Runs `work` in a child process as the unprivileged user "nobody" when this process is
+// root (whose rights would hide a missing permission), else as the current user. True when
+// `work` returned true.
+bool RunUnprivileged(const std::function<bool()>& work) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0) {
+      const passwd* user = ::getpwnam("nobody");
+      const group* nogroup = ::getgrnam("nogroup");
+      if (user == nullptr || nogroup == nullptr || ::setgroups(0, nullptr) != 0 ||
+          ::setresgid(nogroup->gr_gid, nogroup->gr_gid, nogroup->gr_gid) != 0 ||
+          ::setresuid(user->pw_uid, user->pw_uid, user->pw_uid) != 0)
+        ::_exit(2);
+    }
+    ::_exit(work() ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Hands `path` to the user RunUnprivileged runs as.
+void GiveToUnprivilegedUser(const fs::path& path) {
+  if (::geteuid() != 0) return;
+  const passwd* user = ::getpwnam("nobody");
+  const group* nogroup = ::getgrnam("nogroup");
+  ASSERT_TRUE(user != nullptr && nogroup != nullptr);
+  ASSERT_EQ(::chown(path.c_str(), user->pw_uid, nogroup->gr_gid), 0);
+}
+
+TEST(Scrambler, FileTheOwnerMayNotWriteIsRewrittenAndKeepsItsMode) {
+  TempFolder temp;
+  fs::permissions(temp.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  const fs::path file = temp.Path() / "payload";
+  const std::string plain = SampleBytes(70'001);
+  for (const auto mode : {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                          fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    WriteBytes(file, plain);
+    GiveToUnprivilegedUser(file);
+    fs::permissions(file, mode);
+    const std::string path = SystemPath(file);
+    EXPECT_TRUE(RunUnprivileged([&path] {
+      ViewConst::EncryptDecryptFileEnd(path, true);
+      return true;
+    }));
+    EXPECT_TRUE(ReadFile(file) == ViewConst::Encrypt(plain));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, mode);
+    fs::remove(file);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "framework/BinaryStream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace fw {
+
+std::optional<BinaryStream> BinaryStream::Open(const FolderItem& item, Access access) {
+  // O_NONBLOCK: naming a FIFO or a device must not hang the caller before it is turned away.
+  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int fd = ::open(item.FsPath().c_str(), flags);
+  if (fd < 0) return std::nullopt;
+  BinaryStream stream(fd);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return stream;
+}
+
+BinaryStream::BinaryStream(BinaryStream&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+BinaryStream& BinaryStream::operator=(BinaryStream&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+BinaryStream::~BinaryStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t BinaryStream::Length() const {
+  struct stat info {};
+  return ::fstat(fd_, &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+}
+
+int64_t BinaryStream::ReadAt(int64_t offset, std::span<char> bytes) const {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<int64_t>(done);
+}
+
+size_t BinaryStream::WriteAt(int64_t offset, std::span<const char> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<size_t>(put);
+  }
+  return done;
+}
+
+uint32_t BinaryStream::Mode() const {
+  struct stat info {};
+  return ::fstat(fd_, &info) == 0 ? static_cast<uint32_t>(info.st_mode & 07777) : 0;
+}
+
+bool BinaryStream::SetMode(uint32_t mode) { return ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) == 0; }
+
+}  // namespace fw

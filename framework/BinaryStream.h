@@ -1,0 +1,47 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "framework/FolderItem.h"
+
+namespace fw {
+
+// A regular file opened by its item, read and written at any offset without buffering.
+class BinaryStream {
+ public:
+  enum class Access { Read, ReadWrite };
+
+  // The file of `item` (symbolic links followed); none when it is missing, is no regular
+  // file or cannot be opened with `access`.
+  static std::optional<BinaryStream> Open(const FolderItem& item, Access access);
+
+  BinaryStream(BinaryStream&& other) noexcept;
+  BinaryStream& operator=(BinaryStream&& other) noexcept;
+  BinaryStream(const BinaryStream&) = delete;
+  BinaryStream& operator=(const BinaryStream&) = delete;
+  ~BinaryStream();
+
+  // The file's length now; -1 when it cannot be told.
+  int64_t Length() const;
+  // Reads up to bytes.size() bytes from `offset`: fewer only at the end of the file, -1
+  // when reading fails.
+  int64_t ReadAt(int64_t offset, std::span<char> bytes) const;
+  // Writes `bytes` at `offset`; the number of bytes written, fewer than given when writing
+  // failed.
+  size_t WriteAt(int64_t offset, std::span<const char> bytes);
+
+  // The permission bits (owner, group, others and the set-id and sticky bits).
+  uint32_t Mode() const;
+  bool SetMode(uint32_t mode);
+
+ private:
+  explicit BinaryStream(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+// The permission bit that lets a file's owner write it.
+inline constexpr uint32_t kOwnerWrite = 0200;
+
+}  // namespace fw
