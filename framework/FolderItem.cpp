@@ -1,8 +1,10 @@
 #include "framework/FolderItem.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -69,6 +71,20 @@ bool FolderItem::CreateExclusive() const {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+bool FolderItem::WritePrivateFile(const std::string& bytes) const {
+  const int fd = ::open(FsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // A file that existed keeps its mode through O_CREAT; the content is the user's alone.
+  bool ok = ::fchmod(fd, 0600) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  return ::close(fd) == 0 && ok;
 }
 
 bool FolderItem::Delete() const {

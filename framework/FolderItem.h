@@ -30,6 +30,9 @@ class FolderItem {
   bool ReadAll(std::string& bytes) const;
   // Creates an empty file that did not exist before, never through a symbolic link.
   bool CreateExclusive() const;
+  // Creates or replaces the file with `bytes`, readable and writable by the user only, never
+  // through a symbolic link, and closes it; false when it could not be written whole.
+  bool WritePrivateFile(const std::string& bytes) const;
   // Removes a file or an empty folder; false when it is still there afterwards.
   bool Delete() const;
   // Moves this file to the path of `target` in one step, replacing the file there; at no

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "framework/HTTPSocket.h"
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
 
@@ -18,6 +19,7 @@ Platform::Platform(int& argc, char** argv) {
 Platform::~Platform() {
   // Shared windows hold toolkit widgets, which must go before the toolkit does.
   DestroyImplicitInstances();
+  detail::ShutDownNetwork();
 }
 
 }  // namespace fw

@@ -77,6 +77,10 @@ void Window::SetTitle(const std::string& title) { dialog_->setWindowTitle(QStrin
 void Window::SetSize(int width, int height) { dialog_->setFixedSize(width, height); }
 int Window::Width() const { return dialog_->width(); }
 int Window::Height() const { return dialog_->height(); }
+int Window::Left() const { return dialog_->x(); }
+int Window::Top() const { return dialog_->y(); }
+void Window::SetLeft(int left) { dialog_->move(left, dialog_->y()); }
+void Window::SetTop(int top) { dialog_->move(dialog_->x(), top); }
 
 void Window::SetHasCloseButton(bool value) {
   hasCloseButton_ = value;

@@ -34,6 +34,10 @@ class Window {
   void SetSize(int width, int height);
   int Width() const;
   int Height() const;
+  int Left() const;
+  int Top() const;
+  void SetLeft(int left);
+  void SetTop(int top);
   bool HasCloseButton() const { return hasCloseButton_; }
   void SetHasCloseButton(bool value);
   void SetBackgroundColor(int red, int green, int blue);

@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fw {
+
+// A failure the platform reports: a number and a message.
+struct RuntimeException {
+  int64_t ErrorNumber = 0;
+  std::string Message;
+};
+
+// The body of a response; none when it could not be held in memory.
+using ByteBlock = std::unique_ptr<std::string>;
+
+// An asynchronous HTTP(S) request. Create it on the main thread with std::make_shared; it may
+// be set up and sent from a worker thread. Each Send is answered by exactly one event, on the
+// main event loop: the page (any HTTP status) or an error (no answer, a broken transfer, a TLS
+// certificate or host name that fails verification, a redirect from https to http). A request
+// in flight keeps its socket alive until its event has been delivered.
+class HTTPSocket : public std::enable_shared_from_this<HTTPSocket> {
+ public:
+  HTTPSocket();
+  virtual ~HTTPSocket();
+  HTTPSocket(const HTTPSocket&) = delete;
+  HTTPSocket& operator=(const HTTPSocket&) = delete;
+
+  void SetRequestHeader(const std::string& name, const std::string& value);
+  // The body of the next request, sent as is, with its Content-Type.
+  void SetRequestContent(const std::string& data, const std::string& mimeType);
+  // Returns at once; the URL is UTF-8 text.
+  void Send(const std::string& method, const std::string& url);
+
+ protected:
+  virtual void Event_PageReceived(const std::string& url, int64_t httpStatus, ByteBlock content);
+  virtual void Event_Error(const RuntimeException& error);
+
+ private:
+  friend class HTTPDispatcher;
+  std::vector<std::pair<std::string, std::string>> headers_;
+  std::optional<std::pair<std::string, std::string>> content_;  // bytes, MIME type
+};
+
+// Certificates trusted besides the system's, for tests that run their own TLS server.
+void TrustCertificateForTests(const std::string& pem);
+void ResetTrustedCertificatesForTests();
+
+namespace detail {
+// Ends every transfer without its event and frees the network objects; before the toolkit goes.
+void ShutDownNetwork();
+}  // namespace detail
+
+}  // namespace fw

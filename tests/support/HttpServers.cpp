@@ -1,0 +1,138 @@
+#include "tests/support/HttpServers.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <vector>
+
+namespace testsupport {
+namespace {
+
+int BindLoopback(int fd) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("bind failed");
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  return ntohs(address.sin_port);
+}
+
+void RunOrThrow(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int quiet = ::open("/dev/null", O_WRONLY);
+    ::dup2(quiet, STDOUT_FILENO);
+    ::dup2(quiet, STDERR_FILENO);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
+}
+
+}  // namespace
+
+HttpServer::HttpServer() : HttpServer(std::make_unique<httplib::Server>(), "http") {}
+
+HttpServer::HttpServer(std::unique_ptr<httplib::Server> server, std::string scheme)
+    : server_(std::move(server)), scheme_(std::move(scheme)) {
+  auto& s = *server_;
+  // One request per connection, so that stopping never waits for an idle keep-alive.
+  s.set_keep_alive_max_count(1);
+  s.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    std::lock_guard lock(mutex_);
+    last_ = SeenRequest{request.method, request.path, request.body, request.get_header_value("Content-Type"),
+                        request.get_header_value("User-Agent"), request.has_header("Content-Length")};
+  });
+  s.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
+    response.status = std::stoi(request.matches[1]);
+    response.set_content(request.get_param_value("body"), "text/html");
+  });
+  s.Get("/bytes", [](const httplib::Request&, httplib::Response& response) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    response.set_content(bytes, "application/octet-stream");
+  });
+  s.Get("/empty", [](const httplib::Request&, httplib::Response& response) { response.status = 200; });
+  auto echo = [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.body, "application/octet-stream");
+  };
+  s.Get("/echo", echo);
+  s.Post("/echo", echo);
+  s.Get(R"(/slow/(\d+))", [this](const httplib::Request& request, httplib::Response& response) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(request.matches[1])));
+    response.set_content("late", "text/plain");
+    std::lock_guard lock(mutex_);
+    ++slowAnswers_;
+  });
+  s.Get("/redirect", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_redirect(request.get_param_value("to"));
+  });
+  port_ = s.bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("test server could not bind");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+HttpServer::~HttpServer() {
+  server_->stop();
+  thread_.join();
+}
+
+std::string HttpServer::Url(const std::string& pathAndQuery) const {
+  return scheme_ + "://127.0.0.1:" + std::to_string(port_) + pathAndQuery;
+}
+
+SeenRequest HttpServer::LastRequest() const {
+  std::lock_guard lock(mutex_);
+  return last_;
+}
+
+int HttpServer::SlowAnswersSent() const {
+  std::lock_guard lock(mutex_);
+  return slowAnswers_;
+}
+
+namespace {
+std::unique_ptr<httplib::Server> TlsServerIn(const TempFolder& folder) {
+  const std::string key = (folder.Path() / "key.pem").string();
+  const std::string certificate = (folder.Path() / "cert.pem").string();
+  RunOrThrow({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", certificate});
+  return std::make_unique<httplib::SSLServer>(certificate.c_str(), key.c_str());
+}
+}  // namespace
+
+HttpsServer::HttpsServer(std::shared_ptr<TempFolder> folder)
+    : HttpServer(TlsServerIn(*folder), "https"),
+      folder_(std::move(folder)),
+      certificatePem_(ReadFile(folder_->Path() / "cert.pem")) {}
+
+SilentServer::SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  port_ = BindLoopback(fd_);
+  ::listen(fd_, 16);
+}
+
+SilentServer::~SilentServer() { ::close(fd_); }
+
+std::string SilentServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+std::string RefusedUrl() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int port = BindLoopback(fd);
+  ::close(fd);
+  return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
+
+}  // namespace testsupport

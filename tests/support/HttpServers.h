@@ -1,0 +1,84 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "tests/support/TempFolder.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace testsupport {
+
+// What the server saw of the last request.
+struct SeenRequest {
+  std::string method;
+  std::string path;
+  std::string body;
+  std::string contentType;
+  std::string userAgent;
+  bool hasContentLength = false;
+};
+
+// A real HTTP server on 127.0.0.1 in this process, at a free port, serving until destroyed.
+// Routes: /status/<code>?body=<text> answers that code with that body, /bytes answers every
+// byte value 0..255 in order, /empty answers 200 with no body, /echo answers the request body,
+// /slow/<ms> answers "late" after that many milliseconds, /redirect?to=<url> answers 302.
+class HttpServer {
+ public:
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  std::string Url(const std::string& pathAndQuery) const;
+  SeenRequest LastRequest() const;
+  int SlowAnswersSent() const;
+
+ protected:
+  // For the TLS server: serve with this server instead.
+  HttpServer(std::unique_ptr<httplib::Server> server, std::string scheme);
+
+ private:
+  void Serve();
+  std::unique_ptr<httplib::Server> server_;
+  std::string scheme_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  SeenRequest last_;
+  int slowAnswers_ = 0;
+};
+
+// The same routes over https with a self-signed certificate for 127.0.0.1, made for this run.
+class HttpsServer : public HttpServer {
+ public:
+  HttpsServer() : HttpsServer(std::make_shared<TempFolder>()) {}
+  const std::string& CertificatePem() const { return certificatePem_; }
+
+ private:
+  explicit HttpsServer(std::shared_ptr<TempFolder> folder);
+  std::shared_ptr<TempFolder> folder_;
+  std::string certificatePem_;
+};
+
+// A port that takes connections and requests (the kernel's backlog) and never answers.
+class SilentServer {
+ public:
+  SilentServer();
+  ~SilentServer();
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  std::string Url() const;
+
+ private:
+  int fd_;
+  int port_;
+};
+
+// A URL on 127.0.0.1 at a port where nothing listens.
+std::string RefusedUrl();
+
+}  // namespace testsupport
