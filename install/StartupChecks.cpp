@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/ExclusiveCreate.h"
 #include "framework/FolderItem.h"
 #include "framework/MsgBox.h"
 #include "framework/SystemQueries.h"
@@ -14,23 +15,8 @@
 namespace {
 
 // Names tried for the probe: "X.txt", then numbered ones when something already lies there,
-// so that the check never touches a file it did not make.
+// so that the check never touches an item it did not make.
 constexpr int kProbeNames = 1000;
-
-std::string ProbeName(int attempt) { return attempt == 0 ? "X.txt" : "X-" + std::to_string(attempt) + ".txt"; }
-
-// Creates a fresh empty probe in `folderPath` (ending in "/"); its path, or empty when no
-// probe could be created.
-std::string CreateProbe(const std::string& folderPath) {
-  for (int attempt = 0; attempt < kProbeNames; ++attempt) {
-    const std::string path = folderPath + ProbeName(attempt);
-    const auto probe = GlobalsLm::MyGetFolderItem(path);
-    if (!probe) return std::string();
-    if (probe->CreateExclusive()) return path;
-    if (!probe->Exists()) return std::string();  // not writable, not merely taken
-  }
-  return std::string();
-}
 
 struct SystemVersionRow {
   std::string_view token;
@@ -81,13 +67,13 @@ bool Unmet(const SystemVersionRow& row, int64_t major, int64_t minor) {
 bool MorvexWindow::CheckAdminAccount() {
   // The probe always lies inside the Applications folder: a missing folder makes the check
   // fail instead of probing next to where the folder should be.
-  std::string folderPath = ViewConst::MyAbsolutePath(ViewConst::GetApplicationFolder());
+  const std::string folderPath = ViewConst::MyAbsolutePath(ViewConst::GetApplicationFolder());
   if (!GlobalsLm::MyGetFolderItem(folderPath)) return false;  // no item: no probe, no message
-  if (folderPath.back() != '/') folderPath += '/';
 
-  const std::string probePath = CreateProbe(folderPath);
-  if (!probePath.empty()) {
-    const fw::FolderItem probe(probePath);
+  const auto probePath =
+      fw::ExclusiveCreate(folderPath, fw::NewItemKind::File, fw::NumberedName("X", ".txt"), kProbeNames).path;
+  if (probePath) {
+    const fw::FolderItem probe(*probePath);
     if (probe.Exists() && probe.Delete()) return true;
   }
   fw::MsgBox("Cannot Install" + ViewConst::gLineBreak + ViewConst::gLineBreak +

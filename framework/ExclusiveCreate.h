@@ -1,0 +1,31 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace fw {
+
+// The one place that makes a new file or folder under a free name. The item is created
+// exclusively (never opened, replaced or reached through anything already there, a symbolic link
+// included), so a name that is taken, by anyone, is passed over instead of touched.
+
+enum class NewItemKind { File, Folder };
+
+// The name to try at each attempt (0, 1, 2, ...).
+using NameForAttempt = std::function<std::string(int attempt)>;
+// stem + suffix, then stem + "-1" + suffix, stem + "-2" + suffix, ...: "X.txt", "X-1.txt", ...
+NameForAttempt NumberedName(std::string stem, std::string suffix);
+
+struct ExclusiveCreateResult {
+  std::optional<std::string> path;  // the new item's path text
+  std::string error;                // why nothing was created, for a message or a log
+};
+
+// Creates an empty file (mode 0644) or folder (0755), less the umask, inside the folder
+// `folderPath` (a path text) under the first name of `name` that is free, trying at most
+// `attempts` names. Fails, creating nothing, when the folder cannot take a new item, every
+// name tried is taken, or a name is not a single item name.
+ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name,
+                                      int attempts);
+
+}  // namespace fw

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/ExclusiveCreate.h"
+#include "framework/HostRoot.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::NewItemKind;
+
+class ExclusiveCreate : public testing::Test {
+ protected:
+  void SetUp() override { fw::HostRoot::Set(root_.Path()); }
+  fs::path Host(const std::string& relative) const { return root_.Path() / relative; }
+
+  testsupport::TempFolder root_;
+};
+
+// Whatever lies under a name (a file, a folder, a link to either, a link to nothing) is passed
+// over untouched; the new item is the first free name, of the kind asked for.
+TEST_F(ExclusiveCreate, PassesOverEveryTakenNameWithoutTouchingIt) {
+  for (const NewItemKind kind : {NewItemKind::File, NewItemKind::Folder}) {
+    SCOPED_TRACE(kind == NewItemKind::File ? "file" : "folder");
+    fs::remove_all(Host("Apps"));
+    fs::remove_all(Host("Elsewhere"));
+    root_.Write("Apps/X.txt", "notes");
+    fs::create_directories(Host("Apps/X-1.txt"));
+    root_.Write("Elsewhere/target", "keep");
+    fs::create_symlink(Host("Elsewhere/target"), Host("Apps/X-2.txt"));
+    fs::create_symlink(Host("Elsewhere"), Host("Apps/X-3.txt"));
+    fs::create_symlink(Host("Elsewhere/made-through-the-link"), Host("Apps/X-4.txt"));
+
+    const auto created = fw::ExclusiveCreate("/Apps", kind, fw::NumberedName("X", ".txt"), 100);
+
+    ASSERT_TRUE(created.path) << created.error;
+    EXPECT_EQ(*created.path, "/Apps/X-5.txt");
+    EXPECT_EQ(kind == NewItemKind::Folder, fs::is_directory(fs::symlink_status(Host("Apps/X-5.txt"))));
+    EXPECT_EQ(kind == NewItemKind::File, fs::is_regular_file(fs::symlink_status(Host("Apps/X-5.txt"))));
+    EXPECT_EQ(testsupport::ReadFile(Host("Apps/X.txt")), "notes");
+    EXPECT_TRUE(fs::is_empty(Host("Apps/X-1.txt")));
+    EXPECT_EQ(testsupport::ReadFile(Host("Elsewhere/target")), "keep");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("Elsewhere/made-through-the-link"))));
+    EXPECT_EQ(std::distance(fs::directory_iterator(Host("Elsewhere")), fs::directory_iterator()), 1);
+  }
+}
+
+TEST_F(ExclusiveCreate, FailsWithAReasonAndCreatesNothing) {
+  struct Case {
+    std::string name;
+    std::string folder;
+    fw::NameForAttempt names;
+    int attempts;
+    std::string reasonMentions;
+  };
+  root_.Write("Apps/X.txt", "");
+  root_.Write("Apps/X-1.txt", "");
+  root_.Write("AFile", "");
+  const std::vector<Case> cases = {
+      {"no such folder", "/Missing", fw::NumberedName("X", ".txt"), 10, "/Missing"},
+      {"a file for the folder", "/AFile", fw::NumberedName("X", ".txt"), 10, "/AFile"},
+      {"every name taken", "/Apps", fw::NumberedName("X", ".txt"), 2, "no free name"},
+      {"a name with a slash", "/Apps", fw::NumberedName("../Y", ""), 10, "not the name of an item"},
+      {"the folder itself", "/Apps", [](int) { return std::string(".."); }, 10, "not the name of an item"},
+      {"an empty name", "/Apps", [](int) { return std::string(); }, 10, "not the name of an item"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto created = fw::ExclusiveCreate(c.folder, NewItemKind::File, c.names, c.attempts);
+    EXPECT_FALSE(created.path);
+    EXPECT_NE(created.error.find(c.reasonMentions), std::string::npos) << created.error;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_.Path()), fs::directory_iterator()), 2);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Host("Apps")), fs::directory_iterator()), 2);
+}
+
+// Root may write anywhere, so the case runs as an unprivileged user.
+TEST_F(ExclusiveCreate, AFolderTheUserMayNotWriteTakesNothing) {
+  fs::permissions(root_.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::create_directories(Host("ReadOnly"));
+  fs::permissions(Host("ReadOnly"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  for (const NewItemKind kind : {NewItemKind::File, NewItemKind::Folder}) {
+    EXPECT_TRUE(testsupport::AsUnprivilegedUser([kind] {
+      const auto created = fw::ExclusiveCreate("/ReadOnly", kind, fw::NumberedName("X", ".txt"), 10);
+      return !created.path && created.error.starts_with("cannot create \"/ReadOnly/X.txt\": ");
+    }));
+  }
+  EXPECT_TRUE(fs::is_empty(Host("ReadOnly")));
+}
+
+}  // namespace
