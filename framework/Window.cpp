@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "framework/Application.h"
 #include "framework/MenuBar.h"
 #include "framework/ModalSeam.h"
 #include "framework/PushButton.h"
@@ -69,7 +70,8 @@ void Window::Open() {
   Event_Open();
   opening_ = false;
   opened_ = true;
-  ApplyVisibility();
+  // An Open handler that ended the application leaves its window unmapped, never undressed on screen.
+  if (!QuitRequested()) ApplyVisibility();
 }
 
 std::string Window::Title() const { return dialog_->windowTitle().toStdString(); }

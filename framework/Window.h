@@ -24,7 +24,8 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Runs the Open event once, then shows the window when it is (still) meant to be visible.
+  // Runs the Open event once, then shows the window when it is (still) meant to be visible and
+  // the handler has not ended the application.
   void Open();
   virtual void Event_Open() {}
   bool IsOpen() const { return opened_; }

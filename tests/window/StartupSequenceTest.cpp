@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QEvent>
+#include <QObject>
 #include <map>
 
 #include "app/App.h"
 #include "framework/Application.h"
+#include "framework/Clipboard.h"
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
@@ -133,22 +137,6 @@ TEST_F(StartupSequence, APictureThatCannotBeBuiltIsReportedOnceAndLeftOut) {
   EXPECT_FALSE(fw::QuitRequested());
 }
 
-TEST_F(StartupSequence, MissingSetupDataEndsWithInstallationFailed) {
-  BundleWriter::BundleSpec spec;
-  spec.textFields = {{6, "|||||||||||||Custom failure"}, {9, "Title"}};
-  WriteBundle(spec);
-  std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/Data"));
-  testsupport::ScriptedUser user;
-  user.Press("OK");
-  MorvexWindow& window = Launch();
-  ASSERT_EQ(user.Seen().size(), 1u);
-  EXPECT_TRUE(user.Seen()[0].Shows("Installation Failed"));
-  EXPECT_TRUE(fw::QuitRequested());
-  EXPECT_EQ(fw::QuitCode(), 0);
-  EXPECT_EQ(window.Title(), "Install");
-  EXPECT_TRUE(window.fLabels.empty());
-}
-
 TEST_F(StartupSequence, ALaunchFromTheTemporaryFolderStopsBeforeAnythingElse) {
   // No Applications folder and no setup data: the probe or the reader would each add a message.
   std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
@@ -164,20 +152,77 @@ TEST_F(StartupSequence, ALaunchFromTheTemporaryFolderStopsBeforeAnythingElse) {
   EXPECT_EQ(fw::RecordedDesktop().frontRequests, 0);
 }
 
-TEST_F(StartupSequence, AnUnmetMinimumSystemEndsBeforeTheWindowIsDressed) {
-  fw::SetEmulatedMacOSVersion("10.15");
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{2, "1"}};
-  spec.textFields = {{9, "Never shown"}, {24, "MacOS11.0"}};
-  WriteBundle(spec);
-  testsupport::ScriptedUser user;
-  user.Press("OK");
-  MorvexWindow& window = Launch();
-  ASSERT_EQ(user.Seen().size(), 1u);
-  EXPECT_TRUE(user.Seen()[0].Shows("Mac OS X 11.0 or later is required."));
-  EXPECT_TRUE(fw::QuitRequested());
-  EXPECT_EQ(fw::QuitCode(), 0);
-  EXPECT_EQ(window.Title(), "Install");
+// Counts the times a widget is shown, so that a window shown and hidden again is caught too.
+class ShowCounter : public QObject {
+ public:
+  int shown = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) ++shown;
+    return false;
+  }
+};
+
+TEST_F(StartupSequence, AStartUpThatQuitsShowsOneMessageAndNeverTheWindow) {
+  const std::string admin = "Cannot Install\n\nAn Administrator account is required to run this installer.";
+  struct Case {
+    const char* name;
+    bool applications;
+    bool data;
+    const char* minOS;
+    const char* programsText;  // what the execute-before program puts on the clipboard
+    std::string message;
+    bool programOpened;
+  };
+  const Case cases[] = {
+      // With Data missing too, the administrator check must come first: only its message shows.
+      {"no Applications folder", false, false, "", "", admin, false},
+      // Nothing was read, so the setup's own failure label is not there to replace the text.
+      {"no setup data", true, false, "", "", "Installation Failed", false},
+      {"system too old", true, true, "MacOS11.0", "", "Mac OS X 11.0 or later is required.", false},
+      {"execute-before abort", true, true, "", "VornelAbort:Not on this machine.", "Not on this machine.", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::DestroyImplicitInstances();
+    fw::ResetQuitForTests();
+    fw::RecordDesktopForTests(true);
+    fw::SetEmulatedMacOSVersion("10.15");
+    if (!c.applications) std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
+    BundleWriter::BundleSpec spec;
+    spec.dataFields = {{2, "1"}, {8, "ReadMe.txt"}};
+    spec.textFields = {{6, "|||||||||||||Custom failure"}, {9, "Never shown"}, {24, c.minOS}};
+    spec.extraFiles = {{"ReadMe.txt", "The program the setup opens first.", {}}};
+    WriteBundle(spec);
+    if (!c.data) std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/Data"));
+    // The program answers at once; a program that is never opened is never waited for.
+    int64_t now = 0;
+    fw::SetTestClock([&now] { return now; },
+                     [&now, &c] {
+                       if (++now == 1) fw::Clipboard().SetText(c.programsText);
+                     });
+    testsupport::ScriptedUser user;
+    user.Press("OK");
+
+    MorvexWindow& window = MorvexWindow::Instance();
+    ShowCounter counter;
+    window.Widget()->installEventFilter(&counter);
+    window.Open();
+
+    ASSERT_EQ(user.Seen().size(), 1u);
+    EXPECT_TRUE(user.Seen()[0].Shows(c.message));
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(fw::QuitCode(), 0);
+    EXPECT_EQ(counter.shown, 0);
+    EXPECT_FALSE(window.Widget()->isVisible());
+    EXPECT_EQ(window.Title(), "Install");
+    EXPECT_EQ(fw::RecordedDesktop().openedDocuments.size(), c.programOpened ? 1u : 0u);
+    EXPECT_EQ(now > 0, c.programOpened);
+    window.Widget()->removeEventFilter(&counter);
+    std::filesystem::create_directories(fw::HostRoot::ToHost("/Applications"));
+  }
+  fw::SetTestClock({}, {});
 }
 
 }  // namespace
