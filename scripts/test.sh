@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds and runs every test on a fresh Debian 12 machine (as root, or with sudo):
-#   1. installs the Debian packages the project needs (only those missing);
+#   1. installs the Debian packages the project needs (only those missing), checks the layers' includes;
 #   2. a normal build and all its tests (unit, end-to-end on real bundles, black-box under Xvfb);
 #   3. the same under AddressSanitizer + UndefinedBehaviorSanitizer; any report fails;
 #   4. each fuzz target for a bounded time under the same sanitizers (FUZZ_SECONDS, default 30).
@@ -8,6 +8,7 @@ set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=$(nproc)
 "$ROOT/scripts/install-deps.sh"
+"$ROOT/scripts/check-layers.sh"
 
 build_and_test() {
   dir=$1; shift
