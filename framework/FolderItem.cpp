@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <new>
 
+#include "framework/BinaryStream.h"
 #include "framework/HostRoot.h"
 
 namespace fs = std::filesystem;
@@ -60,10 +60,21 @@ FolderItem FolderItem::Child(const std::string& name) const {
 }
 
 bool FolderItem::ReadAll(std::string& bytes) const {
-  std::ifstream in(FsPath(), std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  const auto stream = BinaryStream::Open(*this, BinaryStream::Access::Read);
+  if (!stream) return false;
+  const int64_t length = stream->Length();
+  if (length < 0) return false;
+  try {
+    // Sized once from the file's length: setup files are outside input of any size.
+    std::string content(static_cast<size_t>(length), '\0');
+    const int64_t got = stream->ReadAt(0, content);
+    if (got < 0) return false;
+    content.resize(static_cast<size_t>(got));
+    bytes = std::move(content);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;  // larger than the memory there is: as unreadable
+  }
 }
 
 bool FolderItem::CreateExclusive() const {

@@ -26,7 +26,7 @@ class FolderItem {
   std::optional<FolderItem> Parent() const;
   FolderItem Child(const std::string& name) const;
 
-  // Reads the whole file; false when it cannot be opened or read.
+  // Reads the whole file; false when it is no regular file or cannot be opened or read.
   bool ReadAll(std::string& bytes) const;
   // Creates an empty file that did not exist before, never through a symbolic link.
   bool CreateExclusive() const;

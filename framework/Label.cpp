@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include "framework/ShownText.h"
+
 namespace fw {
 namespace {
 
@@ -34,7 +36,7 @@ Label::Label(QWidget* parent, std::string name, int index)
 
 void Label::SetText(const std::string& text) {
   text_ = text;
-  label_->setText(QString::fromStdString(text));
+  label_->setText(ShownText(text));
 }
 
 void Label::SetMultiline(bool multiline) { label_->setWordWrap(multiline); }

@@ -6,6 +6,7 @@
 
 #include "framework/Label.h"
 #include "framework/PushButton.h"
+#include "framework/ShownText.h"
 #include "framework/Window.h"
 
 namespace fw {
@@ -21,7 +22,7 @@ class MessageBoxWindow : public Window {
     message.SetText(text);
     const QFontMetrics metrics(message.Widget()->font());
     const QRect needed = metrics.boundingRect(QRect(0, 0, kWidth - 2 * kMargin, 10000),
-                                              Qt::TextWordWrap, QString::fromStdString(text));
+                                              Qt::TextWordWrap, ShownText(text));
     const int textHeight = std::clamp(needed.height(), 20, 600);
     message.SetBounds(kMargin, kMargin, kWidth - 2 * kMargin, textHeight);
 

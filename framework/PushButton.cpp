@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "framework/ShownText.h"
+
 namespace fw {
 
 PushButton::PushButton(QWidget* parent, std::string name, int index)
@@ -18,7 +20,7 @@ std::string PushButton::Caption() const { return caption_; }
 void PushButton::SetCaption(const std::string& caption) {
   caption_ = caption;
   // A caption is plain text: "&" is shown, not taken as a mnemonic.
-  button_->setText(QString::fromStdString(caption).replace('&', "&&"));
+  button_->setText(ShownText(caption).replace('&', "&&"));
 }
 
 void PushButton::SetDefault(bool value) {

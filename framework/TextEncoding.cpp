@@ -4,6 +4,7 @@
 
 #include <QChar>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstddef>
 
@@ -24,33 +25,31 @@ size_t SkipUtf8Character(std::string_view rest) {
 size_t SkipUtf16Unit(std::string_view) { return 2; }
 
 // Converts with glibc's iconv, passing over what cannot be converted; an incomplete
-// sequence at the end is dropped.
-std::string Convert(const char* to, const char* from, std::string_view input, SkipRule skip) {
+// sequence at the end is dropped. The result is reserved once at `bound` bytes, the most
+// the conversion can give, and filled through a small buffer: setup texts may be hundreds
+// of megabytes, so neither a zero-filled guess nor repeated doubling.
+std::string Convert(const char* to, const char* from, std::string_view input, size_t bound, SkipRule skip) {
   std::string out;
   if (input.empty()) return out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return out;
-  out.resize(input.size() * 2 + 16);
+  out.reserve(bound);
+  std::array<char, 64 * 1024> buffer;
   char* in = const_cast<char*>(input.data());  // iconv's interface is not const-correct
   size_t inLeft = input.size();
-  size_t used = 0;
   while (inLeft > 0) {
-    char* dst = out.data() + used;
-    size_t dstLeft = out.size() - used;
+    char* dst = buffer.data();
+    size_t dstLeft = buffer.size();
     const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-    used = out.size() - dstLeft;
+    const int error = errno;
+    out.append(buffer.data(), buffer.size() - dstLeft);
     if (rc != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) {
-      out.resize(out.size() * 2);
-    } else if (errno == EILSEQ) {
-      const size_t n = std::min(inLeft, skip(std::string_view(in, inLeft)));
-      in += n;
-      inLeft -= n;
-    } else {
-      break;  // EINVAL: an incomplete sequence at the end
-    }
+    if (error == E2BIG) continue;
+    if (error != EILSEQ) break;  // EINVAL: an incomplete sequence at the end
+    const size_t n = std::min(inLeft, skip(std::string_view(in, inLeft)));
+    in += n;
+    inLeft -= n;
   }
-  out.resize(used);
   iconv_close(cd);
   return out;
 }
@@ -58,19 +57,23 @@ std::string Convert(const char* to, const char* from, std::string_view input, Sk
 }  // namespace
 
 std::string MacRomanToUtf8(std::string_view macRoman) {
-  return Convert("UTF-8", "MACINTOSH", macRoman, SkipOneByte);
+  // ASCII stays one byte; every other MacRoman character takes two or three in UTF-8.
+  const auto high = static_cast<size_t>(
+      std::count_if(macRoman.begin(), macRoman.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }));
+  return Convert("UTF-8", "MACINTOSH", macRoman, macRoman.size() + 2 * high, SkipOneByte);
 }
 
 std::string Utf8ToMacRoman(std::string_view utf8) {
-  return Convert("MACINTOSH", "UTF-8", utf8, SkipUtf8Character);
+  return Convert("MACINTOSH", "UTF-8", utf8, utf8.size(), SkipUtf8Character);
 }
 
 std::string Utf16LeToUtf8(std::string_view bytes) {
-  return Convert("UTF-8", "UTF-16LE", bytes, SkipUtf16Unit);
+  // A unit of two bytes gives at most three; a surrogate pair of four gives four.
+  return Convert("UTF-8", "UTF-16LE", bytes, bytes.size() / 2 * 3, SkipUtf16Unit);
 }
 
 std::string Utf8ToUtf16Le(std::string_view utf8) {
-  return Convert("UTF-16LE", "UTF-8", utf8, SkipUtf8Character);
+  return Convert("UTF-16LE", "UTF-8", utf8, utf8.size() * 2, SkipUtf8Character);
 }
 
 char32_t FoldCase(char32_t c) { return QChar::toCaseFolded(c); }

@@ -11,6 +11,7 @@
 #include "framework/MenuBar.h"
 #include "framework/ModalSeam.h"
 #include "framework/PushButton.h"
+#include "framework/ShownText.h"
 
 namespace fw {
 namespace {
@@ -75,7 +76,7 @@ void Window::Open() {
 }
 
 std::string Window::Title() const { return dialog_->windowTitle().toStdString(); }
-void Window::SetTitle(const std::string& title) { dialog_->setWindowTitle(QString::fromStdString(title)); }
+void Window::SetTitle(const std::string& title) { dialog_->setWindowTitle(ShownText(title)); }
 void Window::SetSize(int width, int height) { dialog_->setFixedSize(width, height); }
 int Window::Width() const { return dialog_->width(); }
 int Window::Height() const { return dialog_->height(); }

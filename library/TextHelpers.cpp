@@ -27,8 +27,17 @@ bool FoldedMatchAt(std::string_view text, size_t pos, const std::u32string& need
   return true;
 }
 
+// Orders as the folded texts would, character by character, stopping at the first
+// difference: a setup field of any length meets a short token at its start.
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
-  return Folded(a).compare(Folded(b));
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t ca = Fold(utf8::Next(a, i));
+    const char32_t cb = Fold(utf8::Next(b, j));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return static_cast<int>(i < a.size()) - static_cast<int>(j < b.size());
 }
 
 // The text through MacRoman and back: what survives MacRoman, up to the first NUL.

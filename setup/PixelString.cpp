@@ -90,7 +90,7 @@ std::shared_ptr<fw::Picture> PixelStringToPicture(int64_t width, int64_t height,
 
 bool PixelStringExpand(std::string& s) {
   const size_t open = s.find('[');
-  if (open == std::string::npos) return true;
+  if (open == std::string::npos) return static_cast<int64_t>(s.size()) <= kPixelStringLimit;
 
   // Measure first, so that no count, however large, allocates past the limit.
   int64_t length = 0;

@@ -11,7 +11,7 @@
 // as a group "c[count]", which stands for the character c repeated count times.
 namespace ViewConst {
 
-// The most bytes the expansion of a text that holds a group may produce.
+// The most bytes a pixel string may hold, written out.
 inline constexpr int64_t kPixelStringLimit = 50'000'000;
 
 // The picture of `text`, which must expand to exactly width x height x 6 digits. No picture
@@ -22,8 +22,8 @@ std::shared_ptr<fw::Picture> PixelStringToPicture(int64_t width, int64_t height,
 // Replaces `s` by its expanded form; a text without "[" stays as it is. A count is the
 // decimal number between the brackets truncated toward zero, and a count of 0 or less, or
 // no number, drops the group's character. False, with `s` untouched, when a group has no
-// character in front of its "[" or no "]", or when the result would pass
-// kPixelStringLimit; the limit is checked before anything is allocated.
+// character in front of its "[" or no "]", or when the result (a text without groups
+// included) would pass kPixelStringLimit; the limit is checked before anything is allocated.
 [[nodiscard]] bool PixelStringExpand(std::string& s);
 
 // `n` bytes, each the low 8 bits of the code of the first character of `ch`; the empty text

@@ -112,8 +112,14 @@ void ApplyTextDataFields(std::string_view textData, InstallSettings& s) {
 
 bool ParseSetupFiles(std::string scrambledData, std::string_view textData, InstallSettings& settings) {
   if (scrambledData.empty()) return false;
-  ViewConst::DecryptStr(scrambledData);
-  ApplyDataFields(fw::MacRomanToUtf8(scrambledData), settings);
+  std::string data;
+  {
+    // Gone before the fields are copied out, so a large file is held at most twice at once.
+    std::string macRoman = std::move(scrambledData);
+    ViewConst::DecryptStr(macRoman);
+    data = fw::MacRomanToUtf8(macRoman);
+  }
+  ApplyDataFields(data, settings);
   ApplyTextDataFields(textData, settings);
   return true;
 }

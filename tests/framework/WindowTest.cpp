@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <utility>
 #include <vector>
 
 #include "framework/Label.h"
 #include "framework/PushButton.h"
+#include "framework/ShownText.h"
 #include "framework/Window.h"
 #include "tests/support/ScriptedUser.h"
 
@@ -135,6 +137,35 @@ TEST(Window, LabelsShowMarkupAsPlainText) {
   EXPECT_EQ(label->textFormat(), Qt::PlainText);
   EXPECT_EQ(label->text().toStdString(), "<b>not bold</b>");
   EXPECT_EQ(label->objectName().toStdString(), "Text");
+}
+
+// A title of megabytes ends the X connection, so every text the toolkit is handed is cut
+// to what it can show; a text within the limit is shown whole.
+TEST(Window, TextsPastTheLimitAreShortenedBeforeTheToolkitGetsThem) {
+  const std::string smile = "\U0001F600";  // two UTF-16 units: never cut in half
+  struct Case {
+    std::string text;
+    QString shown;
+  };
+  const QString limitOfA(fw::kMaxShownCharacters, 'a');
+  const QString cut = QString(fw::kMaxShownCharacters - 1, 'a') + QChar(0x2026);
+  const std::vector<Case> cases = {
+      {std::string(fw::kMaxShownCharacters, 'a'), limitOfA},
+      {std::string(fw::kMaxShownCharacters + 1, 'a'), cut},
+      {std::string(20'000'000, 'a'), cut},
+      {std::string(fw::kMaxShownCharacters - 2, 'a') + smile + "b",
+       QString(fw::kMaxShownCharacters - 2, 'a') + QChar(0x2026)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.size());
+    TwoButtonWindow window;
+    window.SetTitle(c.text);
+    window.ControlAs<fw::Label>("Text").SetText(c.text);
+    window.Button("Yes").SetCaption(c.text);
+    EXPECT_EQ(window.Widget()->windowTitle(), c.shown);
+    EXPECT_EQ(static_cast<QLabel*>(window.ControlByName("Text")->Widget())->text(), c.shown);
+    EXPECT_EQ(static_cast<QPushButton*>(window.Button("Yes").Widget())->text(), c.shown);
+  }
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST(TextHelpers, ComparisonsAndFields) {
   EXPECT_TRUE(ViewConst::NonCaseMatch("Abc", "abc"));
   EXPECT_TRUE(ViewConst::NonCaseMatch("Ärger", "äRGER"));
   EXPECT_FALSE(ViewConst::NonCaseMatch("abc", "abcd"));
+  EXPECT_FALSE(ViewConst::NonCaseMatch("ABCD", "abc"));
+  EXPECT_TRUE(ViewConst::NonCaseMatch("\u212A", "k")) << "the Kelvin sign folds to a letter of one byte";
 
   EXPECT_EQ(ViewConst::FindField("Alpha,Beta,Gamma", ",", "beta"), 2);
   EXPECT_EQ(ViewConst::FindField("Alpha,Beta,Gamma", ",", "Delta"), 0);

@@ -73,6 +73,13 @@ TEST_F(PixelString, ExpansionRefusesMalformedGroupsAndTextPastTheLimitBeforeAllo
   ASSERT_TRUE(ViewConst::PixelStringExpand(atLimit));
   EXPECT_EQ(atLimit.size(), 50'000'000u);
 
+  // Written out without any group, the same limit holds.
+  std::string plainAtLimit(50'000'000, '0');
+  EXPECT_TRUE(ViewConst::PixelStringExpand(plainAtLimit));
+  std::string plainPastLimit(50'000'001, '0');
+  EXPECT_FALSE(ViewConst::PixelStringExpand(plainPastLimit));
+  EXPECT_EQ(plainPastLimit.size(), 50'000'001u);
+
   std::string small = "0[6]";
   ASSERT_TRUE(ViewConst::PixelStringExpand(small));
   EXPECT_LT(small.capacity(), 1000u) << "the buffer is sized to the result, not to the limit";
