@@ -16,6 +16,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "framework/TestHooks.h"
+
 namespace fw {
 
 namespace {
@@ -213,10 +215,12 @@ void TrustCertificateForTests(const std::string& pem) {
   if (Dispatcher()) Dispatcher()->ForgetConnections();
 }
 
-void ResetTrustedCertificatesForTests() {
+namespace {
+const testhooks::OnReset kReset([] {
   TrustedForTests().clear();
   if (Dispatcher()) Dispatcher()->ForgetConnections();
-}
+});
+}  // namespace
 
 namespace detail {
 void ShutDownNetwork() { Dispatcher().reset(); }

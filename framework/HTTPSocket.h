@@ -45,10 +45,6 @@ class HTTPSocket : public std::enable_shared_from_this<HTTPSocket> {
   std::optional<std::pair<std::string, std::string>> content_;  // bytes, MIME type
 };
 
-// Certificates trusted besides the system's, for tests that run their own TLS server.
-void TrustCertificateForTests(const std::string& pem);
-void ResetTrustedCertificatesForTests();
-
 namespace detail {
 // Ends every transfer without its event and frees the network objects; before the toolkit goes.
 void ShutDownNetwork();

@@ -47,6 +47,10 @@ void SetTestClock(std::function<int64_t()> ticks, std::function<void()> pause);
 void SetGestaltAnswerForTests(const std::string& selector, std::optional<int64_t> answer);
 void ResetSystemQueriesForTests();
 
+// HTTP socket (reset: only the system's certificates are trusted). Trusts a PEM certificate
+// besides the system's, for a test that runs its own TLS server.
+void TrustCertificateForTests(const std::string& pem);
+
 // Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.
 
 }  // namespace fw

@@ -80,8 +80,9 @@ void Window::SetTitle(const std::string& title) { dialog_->setWindowTitle(ShownT
 void Window::SetSize(int width, int height) { dialog_->setFixedSize(width, height); }
 int Window::Width() const { return dialog_->width(); }
 int Window::Height() const { return dialog_->height(); }
-int Window::Left() const { return dialog_->x(); }
-int Window::Top() const { return dialog_->y(); }
+// The content's position: once shown, the window manager's frame lies around it.
+int Window::Left() const { return dialog_->geometry().x(); }
+int Window::Top() const { return dialog_->geometry().y(); }
 void Window::SetLeft(int left) { dialog_->move(left, dialog_->y()); }
 void Window::SetTop(int top) { dialog_->move(dialog_->x(), top); }
 

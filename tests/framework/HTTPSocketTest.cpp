@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "framework/HTTPSocket.h"
+#include "framework/TestHooks.h"
 #include "framework/Thread.h"
 #include "tests/support/HttpServers.h"
 
@@ -142,7 +143,6 @@ TEST(HTTPSocket, VerifiesTheServersCertificate) {
   const auto downgraded = Fetch(server.Url("/redirect?to=" + Escaped(plain.Url("/status/200?body=plain"))));
   EXPECT_TRUE(downgraded->error);
   EXPECT_NE(plain.LastRequest().path, "/status/200");
-  fw::ResetTrustedCertificatesForTests();
 }
 
 // A worker sets up and sends; the caller keeps no reference, yet the event still arrives.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QEventLoop>
 #include <QTest>
 #include <algorithm>
 
@@ -82,8 +84,22 @@ ScriptedUser& ScriptedUser::Escape() {
   return Then([](fw::Window& w) { PressKey(w, Qt::Key_Escape); });
 }
 
+ScriptedUser& ScriptedUser::Wait(Step onShow) {
+  return Then([this, onShow](fw::Window& w) {
+    waitingFor_ = &w;
+    if (onShow) onShow(w);
+  });
+}
+
 bool ScriptedUser::Answer(fw::Window& window, bool first) {
-  if (first) seen_.push_back(Describe(window));
+  if (first) {
+    seen_.push_back(Describe(window));
+    waitingFor_ = nullptr;
+  } else if (waitingFor_ == &window) {
+    // Sleeps until the next event instead of spinning; the seam asks again afterwards.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return true;
+  }
   if (next_ >= steps_.size()) {
     ADD_FAILURE() << "no scripted answer for the modal with " << Summary(Describe(window));
     return false;

@@ -31,6 +31,9 @@ class ScriptedUser {
   ScriptedUser& Type(const std::string& control, const std::string& text);
   ScriptedUser& Return();
   ScriptedUser& Escape();
+  // The person does nothing: the modal must end by itself (a wait window hidden by its own
+  // timer). `onShow` runs once when it appears.
+  ScriptedUser& Wait(Step onShow = {});
 
   const std::vector<SeenModal>& Seen() const { return seen_; }
   size_t StepsLeft() const { return steps_.size() - next_; }
@@ -39,6 +42,7 @@ class ScriptedUser {
   bool Answer(fw::Window& window, bool first);
   std::vector<Step> steps_;
   size_t next_ = 0;
+  const fw::Window* waitingFor_ = nullptr;
   std::vector<SeenModal> seen_;
 };
 

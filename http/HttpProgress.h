@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "framework/Label.h"
+#include "framework/Timer.h"
+#include "framework/Window.h"
+#include "http/LmHttp.h"
+
+// The invisible modal window in which a blocking HTTP call waits. Its one-second timer runs
+// from construction and hides the window at the first tick that finds the request done, or at
+// the tick that reaches the time-out (the first tick for a time-out of 0 or less).
+class THttpProgress : public fw::Window {
+ public:
+  THttpProgress();
+
+  int64_t fSecond = 0;   // ticks so far
+  int64_t fTimeout = 0;  // seconds
+  std::shared_ptr<TLmHttp> fLmHttp;  // without one, only the time-out ends the wait
+
+  fw::Label& Label1() { return label1_; }
+  fw::Timer& SecondTimer() { return secondTimer_; }
+  void SecondTimer_Action();
+
+ private:
+  fw::Label& label1_;
+  fw::Timer secondTimer_;
+};

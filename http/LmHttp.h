@@ -1,0 +1,22 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "framework/FolderItem.h"
+#include "framework/HTTPSocket.h"
+
+// One HTTP request: its two event handlers record the outcome, which the wait and the blocking
+// call read on the main thread. In download mode the body goes into fFile instead.
+class TLmHttp : public fw::HTTPSocket {
+ public:
+  std::string fResponse;  // the body's bytes, "", "Exception", or in download mode an error text
+  bool fDone = false;     // one of the handlers has run to its end
+  bool fFileDownload = false;
+  std::optional<fw::FolderItem> fFile;
+  int64_t fFileLen = 0;  // body bytes written in download mode
+
+ protected:
+  void Event_PageReceived(const std::string& url, int64_t httpStatus, fw::ByteBlock content) override;
+  void Event_Error(const fw::RuntimeException& error) override;
+};
