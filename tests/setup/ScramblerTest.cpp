@@ -5,17 +5,16 @@
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "setup/ScrambleOffsets.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -192,27 +191,7 @@ TEST(Scrambler, RewriteThatFailsPartWayIsUndone) {
   EXPECT_TRUE(ReadFile(file) == plain);
 }
 
-// Runs `work` in a child process as the unprivileged user "nobody" when this process is
-// root (whose rights would hide a missing permission), else as the current user. True when
-// `work` returned true.
-bool RunUnprivileged(const std::function<bool()>& work) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::geteuid() == 0) {
-      const passwd* user = ::getpwnam("nobody");
-      const group* nogroup = ::getgrnam("nogroup");
-      if (user == nullptr || nogroup == nullptr || ::setgroups(0, nullptr) != 0 ||
-          ::setresgid(nogroup->gr_gid, nogroup->gr_gid, nogroup->gr_gid) != 0 ||
-          ::setresuid(user->pw_uid, user->pw_uid, user->pw_uid) != 0)
-        ::_exit(2);
-    }
-    ::_exit(work() ? 0 : 1);
-  }
-  int status = 0;
-  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Hands `path` to the user RunUnprivileged runs as.
+// Hands `path` to the user AsUnprivilegedUser runs as.
 void GiveToUnprivilegedUser(const fs::path& path) {
   if (::geteuid() != 0) return;
   const passwd* user = ::getpwnam("nobody");
@@ -233,7 +212,7 @@ TEST(Scrambler, FileTheOwnerMayNotWriteIsRewrittenAndKeepsItsMode) {
     GiveToUnprivilegedUser(file);
     fs::permissions(file, mode);
     const std::string path = SystemPath(file);
-    EXPECT_TRUE(RunUnprivileged([&path] {
+    EXPECT_TRUE(testsupport::AsUnprivilegedUser([&path] {
       ViewConst::EncryptDecryptFileEnd(path, true);
       return true;
     }));
