@@ -1,11 +1,12 @@
 // The setup data and setup text as the reader gets them from the bundle. The first two
-// bytes tell how much of the rest is the (scrambled) setup data; the remainder is the
-// setup text.
+// bytes tell how much of the rest is the setup data, given plain and scrambled here so
+// that the fuzzer's changes reach the fields as they are; the remainder is the setup text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "fuzz/FuzzChecks.h"
+#include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const size_t dataSize = (bytes[0] | (bytes[1] << 8)) % (size - 1);
   const std::string input(reinterpret_cast<const char*>(bytes) + 2, size - 2);
   InstallSettings settings;
-  const bool read = SetupFiles::ParseSetupFiles(input.substr(0, dataSize), std::string_view(input).substr(dataSize),
+  const bool read = SetupFiles::ParseSetupFiles(ViewConst::Encrypt(input.substr(0, dataSize)), std::string_view(input).substr(dataSize),
                                                 settings);
   Require(read == (dataSize > 0));
   if (!read) Require(settings == InstallSettings());

@@ -1,7 +1,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/App.h"
 #include "framework/Clipboard.h"
@@ -9,19 +8,13 @@
 #include "framework/Launch.h"
 #include "framework/MsgBox.h"
 #include "framework/Ticks.h"
+#include "install/ClipboardProtocol.h"
 #include "library/BundlePaths.h"
 #include "library/Globals.h"
 #include "library/PathTexts.h"
-#include "library/PrefixText.h"
-#include "library/TextHelpers.h"
 #include "window/MorvexWindow.h"
 
 namespace {
-
-// The program's texts on the clipboard, letter case ignored.
-constexpr std::string_view kWait = "VornelWait";
-constexpr std::string_view kAbort = "VornelAbort:";
-constexpr std::string_view kDone = "VornelDone:";
 
 // Ticks from the program's start to the first look at the clipboard, then between looks.
 constexpr int64_t kFirstReadAfter = 180;
@@ -70,18 +63,15 @@ bool MorvexWindow::CommunicateWithExecuteBefore() {
   // The first text only tells whether the program takes part; what counts is the text that
   // ends the waiting.
   if (!ReadAfter(clipboard, kFirstReadAfter).empty()) {
-    std::string text;
+    ClipboardProtocol::Reply reply;
     do {
-      text = ReadAfter(clipboard, kNextReadAfter);
+      reply = ClipboardProtocol::Read(ReadAfter(clipboard, kNextReadAfter));
       fw::YieldToOtherThreads();
-    } while (ViewConst::NonCaseMatch(text, kWait));
+    } while (reply.request == ClipboardProtocol::Request::Wait);
 
-    if (const auto message = TextAfterPrefix(kAbort, text)) {
-      if (!message->empty()) fw::MsgBox(*message);
-      result = false;
-    } else if (const auto doneMessage = TextAfterPrefix(kDone, text); doneMessage && !doneMessage->empty()) {
-      fw::MsgBox(*doneMessage);
-    }
+    const bool stop = reply.request == ClipboardProtocol::Request::Abort;
+    if ((stop || reply.request == ClipboardProtocol::Request::Done) && !reply.message.empty()) fw::MsgBox(reply.message);
+    if (stop) result = false;
   }
   if (result) {
     Show();

@@ -57,13 +57,17 @@ bool HoldsEveryPixel(size_t digits, int64_t width, int64_t height) {
   return pixels % columns == 0 && pixels / columns == static_cast<uint64_t>(height);
 }
 
-std::shared_ptr<fw::Picture> DecodePicture(int64_t width, int64_t height, std::string& digits) {
-  if (!ViewConst::PixelStringExpand(digits) || !HoldsEveryPixel(digits.size(), width, height)) return nullptr;
+}  // namespace
+
+namespace ViewConst {
+
+std::shared_ptr<fw::Picture> PictureFromPixelString(int64_t width, int64_t height, std::string digits) {
+  if (!PixelStringExpand(digits) || !HoldsEveryPixel(digits.size(), width, height)) return nullptr;
   try {
     auto picture = std::make_shared<fw::Picture>(width, height);
     const int64_t pixels = width * height;
     std::vector<char> rgb(static_cast<size_t>(pixels) * 3);
-    ViewConst::MemoryBlockHexToByte(digits, rgb, pixels * 3);
+    MemoryBlockHexToByte(digits, rgb, pixels * 3);
     const auto* colour = reinterpret_cast<const uint8_t*>(rgb.data());
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x, colour += 3) picture->SetPixel(x, y, colour[0], colour[1], colour[2]);
@@ -74,13 +78,9 @@ std::shared_ptr<fw::Picture> DecodePicture(int64_t width, int64_t height, std::s
   }
 }
 
-}  // namespace
-
-namespace ViewConst {
-
 std::shared_ptr<fw::Picture> PixelStringToPicture(int64_t width, int64_t height, std::string text) {
   if (text.empty()) return nullptr;
-  auto picture = DecodePicture(width, height, text);
+  auto picture = PictureFromPixelString(width, height, std::move(text));
   if (!picture) {
     GlobalsLm::gConflictType = kPictureFailureMessage;
     GlobalsLm::PoseConflictDialog();

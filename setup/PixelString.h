@@ -19,6 +19,10 @@ inline constexpr int64_t kPixelStringLimit = 50'000'000;
 // (left pending in GlobalsLm::gConflictType) and there is no picture.
 std::shared_ptr<fw::Picture> PixelStringToPicture(int64_t width, int64_t height, std::string text);
 
+// The work of PixelStringToPicture without the message: the picture, or none when it
+// cannot be built (an empty text included).
+std::shared_ptr<fw::Picture> PictureFromPixelString(int64_t width, int64_t height, std::string text);
+
 // Replaces `s` by its expanded form; a text without "[" stays as it is. A count is the
 // decimal number between the brackets truncated toward zero, and a count of 0 or less, or
 // no number, drops the group's character. False, with `s` untouched, when a group has no
