@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
 BUILD="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench
+ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench
 echo "== DecryptStr against memcpy"
 "$BUILD/bench/scrambler_bench"
 echo "== Rewriting a file through the scrambler against cp"
@@ -15,3 +15,7 @@ echo "== Pixel-string pictures"
 "$BUILD/bench/pictures_bench"
 echo "== Reading the setup files and building the three pictures"
 "$BUILD/bench/startup_bench"
+echo "== Reading a 200 MB setup data file against iconv"
+"$ROOT/bench/read-data.sh" "$BUILD"
+echo "== The minimum-system check on 200 MB fields"
+"$BUILD/bench/checks_bench"

@@ -20,10 +20,7 @@ file="$work/payload"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/original"
 cp "$work/original" "$file"
 
-# Wall seconds and peak resident kilobytes from a GNU time -v report.
-seconds() { sed -n 's/.*Elapsed (wall clock) time.*: //p' "$1" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'; }
-peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/gnu-time.sh"
 
 : >"$work/cp.s"; : >"$work/scramble.s"; : >"$work/cp.kib"; : >"$work/scramble.kib"
 mode=encrypt

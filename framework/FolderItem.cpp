@@ -10,6 +10,7 @@
 
 #include "framework/BinaryStream.h"
 #include "framework/HostRoot.h"
+#include "framework/LargeBuffer.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +67,10 @@ bool FolderItem::ReadAll(std::string& bytes) const {
   if (length < 0) return false;
   try {
     // Sized once from the file's length: setup files are outside input of any size.
-    std::string content(static_cast<size_t>(length), '\0');
+    std::string content;
+    content.reserve(static_cast<size_t>(length));
+    AdviseLargeBuffer(content.data(), content.capacity());
+    content.resize(static_cast<size_t>(length));
     const int64_t got = stream->ReadAt(0, content);
     if (got < 0) return false;
     content.resize(static_cast<size_t>(got));

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "framework/LargeBuffer.h"
+
 namespace fw {
 namespace {
 
@@ -34,6 +36,7 @@ std::string Convert(const char* to, const char* from, std::string_view input, si
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return out;
   out.reserve(bound);
+  AdviseLargeBuffer(out.data(), out.capacity());
   std::array<char, 64 * 1024> buffer;
   char* in = const_cast<char*>(input.data());  // iconv's interface is not const-correct
   size_t inLeft = input.size();

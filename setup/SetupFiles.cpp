@@ -49,12 +49,14 @@ int64_t WholeNumber(std::string_view text) {
 }
 
 // An image field "pixels,width,height"; an empty field leaves the settings as they are.
-void ApplyImageField(std::string_view field, std::string& pixels, int64_t& width, int64_t& height) {
+void ApplyImageField(std::string field, std::string& pixels, int64_t& width, int64_t& height) {
   if (field.empty()) return;
   const auto parts = Fields::Split(field, ",", 3);
-  pixels = Fields::Nth(parts, 1);
   width = WholeNumber(Fields::Nth(parts, 2));
   height = WholeNumber(Fields::Nth(parts, 3));
+  // The pixel string leads the field: cut the field down to it rather than copy it.
+  field.resize(Fields::Nth(parts, 1).size());
+  pixels = std::move(field);
 }
 
 std::vector<std::string> Labels(std::string_view field) {
@@ -73,9 +75,11 @@ std::string ReadSetupFile(const fw::FolderItem& resources, std::string_view name
 
 }  // namespace
 
-void ApplyDataFields(std::string_view data, InstallSettings& s) {
-  const auto f = Fields::Split(data, kDataSeparator, kDataFieldCount);
-  const auto field = [&f](size_t n) { return Fields::Nth(f, n); };
+void ApplyDataFields(std::string_view macRoman, InstallSettings& s) {
+  // The separator is ASCII and MacRoman has one byte per character, so the fields can be
+  // cut first and each converted straight into its setting.
+  const auto f = Fields::Split(macRoman, kDataSeparator, kDataFieldCount);
+  const auto field = [&f](size_t n) { return fw::MacRomanToUtf8(Fields::Nth(f, n)); };
   s.fApplicationFolder = Flag(field(2));
   s.fExecuteAfterName = field(3);
   ApplyImageField(field(4), s.fLogoPixelStr, s.fLogoWidth, s.fLogoHeight);
@@ -112,14 +116,8 @@ void ApplyTextDataFields(std::string_view textData, InstallSettings& s) {
 
 bool ParseSetupFiles(std::string scrambledData, std::string_view textData, InstallSettings& settings) {
   if (scrambledData.empty()) return false;
-  std::string data;
-  {
-    // Gone before the fields are copied out, so a large file is held at most twice at once.
-    std::string macRoman = std::move(scrambledData);
-    ViewConst::DecryptStr(macRoman);
-    data = fw::MacRomanToUtf8(macRoman);
-  }
-  ApplyDataFields(data, settings);
+  ViewConst::DecryptStr(scrambledData);
+  ApplyDataFields(scrambledData, settings);
   ApplyTextDataFields(textData, settings);
   return true;
 }

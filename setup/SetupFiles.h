@@ -24,8 +24,9 @@ bool ReadData(const std::optional<fw::FolderItem>& executable, InstallSettings& 
 // The decision and parsing of ReadData on the files' contents.
 bool ParseSetupFiles(std::string scrambledData, std::string_view textData, InstallSettings& settings);
 
-// Fills the settings of the unscrambled setup data, already converted to UTF-8.
-void ApplyDataFields(std::string_view data, InstallSettings& settings);
+// Fills the settings of the unscrambled setup data (MacRoman text), converting each field
+// to UTF-8.
+void ApplyDataFields(std::string_view macRoman, InstallSettings& settings);
 
 // Fills the settings of the setup text; a UTF-8 byte-order mark at its start is skipped.
 void ApplyTextDataFields(std::string_view textData, InstallSettings& settings);
