@@ -29,7 +29,12 @@ std::string FolderItem::Name() const {
 
 bool FolderItem::Exists() const {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(FsPath(), ec));
+  return fs::exists(fs::status(FsPath(), ec));
+}
+
+bool FolderItem::Alias() const {
+  std::error_code ec;
+  return fs::is_symlink(fs::symlink_status(FsPath(), ec));
 }
 
 bool FolderItem::Directory() const {
@@ -105,7 +110,7 @@ bool FolderItem::WritePrivateFile(const std::string& bytes) const {
 bool FolderItem::Delete() const {
   std::error_code ec;
   fs::remove(FsPath(), ec);
-  return !Exists();
+  return !Exists() && !Alias();
 }
 
 bool FolderItem::MoveOnto(const FolderItem& target) const {

@@ -18,7 +18,11 @@ class FolderItem {
   std::filesystem::path FsPath() const;
 
   std::string Name() const;
+  // Whether the item is there; a symbolic link counts as its original, so a link whose
+  // original is gone does not exist.
   bool Exists() const;
+  // Whether the item is a symbolic link, whether or not its original is there.
+  bool Alias() const;
   bool Directory() const;
   int64_t Length() const;  // 0 for a missing item or a folder
   bool IsWriteable() const;
@@ -33,7 +37,8 @@ class FolderItem {
   // Creates or replaces the file with `bytes`, readable and writable by the user only, never
   // through a symbolic link, and closes it; false when it could not be written whole.
   bool WritePrivateFile(const std::string& bytes) const;
-  // Removes a file or an empty folder; false when it is still there afterwards.
+  // Removes a file, a symbolic link (not its original) or an empty folder; false when it is
+  // still there afterwards.
   bool Delete() const;
   // Moves this file to the path of `target` in one step, replacing the file there; at no
   // moment is that path empty or half written. False when nothing was moved.

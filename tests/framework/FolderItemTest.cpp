@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "framework/FolderItem.h"
 #include "framework/HostRoot.h"
 #include "framework/SpecialFolder.h"
@@ -42,6 +45,39 @@ TEST(FolderItem, CreateExclusiveNeverReplacesOrFollowsALink) {
   EXPECT_EQ(testsupport::ReadFile(root.Path() / "target"), "keep");
   EXPECT_TRUE(probe.Delete());
   EXPECT_FALSE(probe.Exists());
+}
+
+TEST(FolderItem, ALinkExistsOnlyWhileItsOriginalDoes) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  root.Write("file", "x");
+  std::filesystem::create_directory(root.Path() / "folder");
+  std::filesystem::create_symlink(root.Path() / "file", root.Path() / "to-file");
+  std::filesystem::create_symlink(root.Path() / "folder", root.Path() / "to-folder");
+  std::filesystem::create_symlink(root.Path() / "gone", root.Path() / "dangling");
+  struct Case {
+    std::string path;
+    bool exists, alias, directory;
+  };
+  const std::vector<Case> cases = {
+      {"/file", true, false, false},       {"/folder", true, false, true},
+      {"/to-file", true, true, false},     {"/to-folder", true, true, true},
+      {"/dangling", false, true, false},   {"/missing", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const fw::FolderItem item(c.path);
+    EXPECT_EQ(item.Exists(), c.exists);
+    EXPECT_EQ(item.Alias(), c.alias);
+    EXPECT_EQ(item.Directory(), c.directory);
+  }
+
+  // Deleting a link removes the link, never its original.
+  EXPECT_TRUE(fw::FolderItem("/dangling").Delete());
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Path() / "dangling"));
+  EXPECT_TRUE(fw::FolderItem("/to-file").Delete());
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Path() / "to-file"));
+  EXPECT_EQ(testsupport::ReadFile(root.Path() / "file"), "x");
 }
 
 TEST(SpecialFolder, TemporaryFolderIsPrivateToTheUser) {

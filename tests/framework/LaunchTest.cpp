@@ -49,7 +49,9 @@ TEST_F(Launching, HandsEverythingElseToTheDefaultHandlerAndMissingItemsToNobody)
   root_.Write("Docs/ReadMe.txt", "text");
   root_.Write("Docs/Folder/inside", "x");
   fs::create_directories(root_.Path() / "Docs/Empty.app");  // a bundle without its program
-  for (const char* path : {"/Docs/ReadMe.txt", "/Docs/Folder", "/Docs/Empty.app", "/Docs/Missing.app", "/Docs/none"})
+  fs::create_symlink(root_.Path() / "Docs/Gone.txt", root_.Path() / "Docs/Link.txt");
+  for (const char* path :
+       {"/Docs/ReadMe.txt", "/Docs/Folder", "/Docs/Empty.app", "/Docs/Missing.app", "/Docs/none", "/Docs/Link.txt"})
     fw::Launch(fw::FolderItem(path));
   EXPECT_EQ(fw::RecordedDesktop().openedDocuments, (std::vector<std::string>{"/Docs/ReadMe.txt", "/Docs/Folder"}));
   EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "");

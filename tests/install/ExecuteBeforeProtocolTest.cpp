@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,13 +110,17 @@ TEST_F(FakeClockProtocol, NoProgramNamedGoesOnAtOnceAndLeavesTheClipboard) {
 }
 
 TEST_F(FakeClockProtocol, APrefixedProgramThatIsNotThereIsNotWaitedFor) {
-  for (const std::string name : {"InstallFolder/Tool.app", "SetupFolder/Missing.app"}) {
+  // A link whose original is gone is no program either.
+  std::filesystem::create_directories(Host(kDisk));
+  std::filesystem::create_symlink(Host(kDisk + "Gone"), Host(kDisk + "Link"));
+  for (const std::string name : {"InstallFolder/Tool.app", "SetupFolder/Missing.app", "SetupFolder/Link"}) {
     SCOPED_TRACE(name);
     BundleWriter::BundleSpec spec;
     spec.dataFields = {{7, "Product"}, {8, name}};
     WriteInstaller(spec);
     StopClockAtAnyPause();
     EXPECT_TRUE(Window().DoExecuteBefore());
+    EXPECT_TRUE(fw::RecordedDesktop().openedDocuments.empty());
     EXPECT_TRUE(Window().Visible());
     EXPECT_EQ(fw::Clipboard().Text(), kDisk + name.substr(name.find('/') + 1));
   }

@@ -125,12 +125,15 @@ TEST_F(AdministratorCheck, KeepsWhatAlreadyLiesUnderTheProbesName) {
   root_.Write("Applications/X-1.txt", "more notes");
   root_.Write("Elsewhere/target", "not to be touched");
   fs::create_symlink(root_.Path() / "Elsewhere/target", Applications() / "X-2.txt");
+  fs::create_symlink(root_.Path() / "Elsewhere/gone", Applications() / "X-3.txt");
 
   EXPECT_TRUE(Window().CheckAdminAccount());
-  EXPECT_EQ(FilesIn(Applications()), (std::vector<std::string>{"X-1.txt", "X-2.txt", "X.txt"}));
+  EXPECT_EQ(FilesIn(Applications()), (std::vector<std::string>{"X-1.txt", "X-2.txt", "X-3.txt", "X.txt"}));
   EXPECT_EQ(testsupport::ReadFile(Applications() / "X.txt"), "the user's own notes");
   EXPECT_EQ(testsupport::ReadFile(Applications() / "X-1.txt"), "more notes");
   EXPECT_TRUE(fs::is_symlink(Applications() / "X-2.txt"));
+  EXPECT_TRUE(fs::is_symlink(Applications() / "X-3.txt"));
+  EXPECT_FALSE(fs::exists(root_.Path() / "Elsewhere/gone"));
   EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Elsewhere/target"), "not to be touched");
 }
 
