@@ -19,10 +19,21 @@ class Control {
   QWidget* Widget() const { return widget_; }
 
   void SetBounds(int left, int top, int width, int height);
+  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
   int Left() const;
   int Top() const;
   int Width() const;
   int Height() const;
+
+  // The window edges the control keeps its distance to when the window is resized. Locked to
+  // both opposite edges it grows and shrinks with the window; to the right or bottom alone it
+  // moves with that edge; otherwise it stays where it is.
+  void SetLocks(bool left, bool top, bool right, bool bottom);
+  // Places the control for the window's current size, from where it was last put by code.
+  void FollowWindowSize();
 
   bool Visible() const;
   void SetVisible(bool visible);
@@ -40,6 +51,11 @@ class Control {
   int index_;
   QWidget* widget_;
   int tabIndex_ = 0;
+  struct Placement {
+    int left = 0, top = 0, width = 0, height = 0;
+    int windowWidth = 0, windowHeight = 0;
+  } placed_;
+  bool lockLeft_ = true, lockTop_ = true, lockRight_ = false, lockBottom_ = false;
 };
 
 }  // namespace fw

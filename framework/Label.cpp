@@ -2,6 +2,8 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QTextOption>
 
 #include "framework/ShownText.h"
 
@@ -19,6 +21,18 @@ class ClickableLabel : public QLabel {
       owner_->MouseDown(at.x(), at.y());
     }
     QLabel::mousePressEvent(event);
+  }
+  // A multi-line label breaks a word too long for a line (a path, say) instead of cutting it.
+  void paintEvent(QPaintEvent* event) override {
+    if (!wordWrap()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    QTextOption option(alignment());
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.drawText(QRectF(contentsRect()), text(), option);
   }
 
  private:

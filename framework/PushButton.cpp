@@ -10,8 +10,10 @@ PushButton::PushButton(QWidget* parent, std::string name, int index)
     : Control(std::move(name), index, new QPushButton(parent)), button_(static_cast<QPushButton*>(Widget())) {
   // The window decides which button Return presses; the focused button does not take over.
   button_->setAutoDefault(false);
+  // A click counts only on a button a person can see: none reaches a window once a first
+  // click has hidden it, however fast the second one follows.
   QObject::connect(button_, &QPushButton::clicked, button_, [this] {
-    if (Action) Action();
+    if (button_->isVisible() && Action) Action();
   });
 }
 
@@ -29,7 +31,7 @@ void PushButton::SetDefault(bool value) {
 }
 
 void PushButton::Push() {
-  if (!button_->isHidden() && button_->isEnabled()) button_->click();
+  if (!button_->isHidden() && button_->isEnabled() && Action) Action();
 }
 
 }  // namespace fw

@@ -22,7 +22,7 @@ class PushButton : public Control {
 
   // The Action event handler, run when the button is pressed.
   std::function<void()> Action;
-  // Presses the button as a click would: only a visible, enabled button reacts.
+  // Presses the button from code: a button its window hides or disables does not react.
   void Push();
 
   std::string Text() const override { return Caption(); }

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <algorithm>
 
 #include "framework/Application.h"
@@ -40,6 +41,10 @@ class DialogWidget : public QDialog {
       default:
         QWidget::keyPressEvent(event);
     }
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QDialog::resizeEvent(event);
+    owner_->FollowSize();
   }
   // The toolkit's own focus chain cannot be reordered reliably; the window orders it.
   bool focusNextPrevChild(bool next) override { return owner_->FocusNext(next); }
@@ -77,7 +82,49 @@ void Window::Open() {
 
 std::string Window::Title() const { return dialog_->windowTitle().toStdString(); }
 void Window::SetTitle(const std::string& title) { dialog_->setWindowTitle(ShownText(title)); }
-void Window::SetSize(int width, int height) { dialog_->setFixedSize(width, height); }
+void Window::SetSize(int width, int height) {
+  minWidth_ = std::min(minWidth_, width);
+  minHeight_ = std::min(minHeight_, height);
+  if (resizable_) {
+    ApplySizeLimits();
+    dialog_->resize(width, height);
+  } else {
+    dialog_->setFixedSize(width, height);
+  }
+  // A hidden window gets no resize event until it is shown; its controls follow now.
+  FollowSize();
+}
+
+void Window::SetResizable(bool resizable) {
+  resizable_ = resizable;
+  if (resizable) {
+    ApplySizeLimits();
+  } else {
+    dialog_->setFixedSize(dialog_->size());
+  }
+}
+
+void Window::SetMinimumSize(int width, int height) {
+  minWidth_ = width;
+  minHeight_ = height;
+  if (resizable_) ApplySizeLimits();
+}
+
+void Window::SetMaximumSize(int width, int height) {
+  maxWidth_ = width;
+  maxHeight_ = height;
+  if (resizable_) ApplySizeLimits();
+}
+
+void Window::ApplySizeLimits() {
+  dialog_->setMinimumSize(minWidth_, minHeight_);
+  dialog_->setMaximumSize(maxWidth_, maxHeight_);
+}
+
+void Window::FollowSize() {
+  for (const auto& control : controls_) control->FollowWindowSize();
+}
+
 int Window::Width() const { return dialog_->width(); }
 int Window::Height() const { return dialog_->height(); }
 // The content's position: once shown, the window manager's frame lies around it.

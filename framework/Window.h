@@ -32,13 +32,27 @@ class Window {
 
   std::string Title() const;
   void SetTitle(const std::string& title);
+  // A size set by code always takes effect: below a resizable window's minimum it lowers the
+  // minimum to itself.
   void SetSize(int width, int height);
+  void SetWidth(int width) { SetSize(width, Height()); }
+  void SetHeight(int height) { SetSize(Width(), height); }
   int Width() const;
   int Height() const;
   int Left() const;
   int Top() const;
   void SetLeft(int left);
   void SetTop(int top);
+  // A resizable window lets the user change its size between its minimum and maximum; its
+  // controls follow their locks. Otherwise the size is fixed.
+  void SetResizable(bool resizable);
+  bool Resizable() const { return resizable_; }
+  void SetMinimumSize(int width, int height);
+  void SetMaximumSize(int width, int height);
+  int MinimumWidth() const { return minWidth_; }
+  int MinimumHeight() const { return minHeight_; }
+  // Places every control for the window's current size (run on each resize).
+  void FollowSize();
   bool HasCloseButton() const { return hasCloseButton_; }
   void SetHasCloseButton(bool value);
   void SetBackgroundColor(int red, int green, int blue);
@@ -89,12 +103,16 @@ class Window {
   QWidget* ContentWidget() const;
   PushButton* ButtonWith(bool defaultRole) const;
   void ApplyVisibility();
+  void ApplySizeLimits();
 
   QDialog* dialog_;
   std::vector<std::unique_ptr<Control>> controls_;
   std::shared_ptr<Picture> backdrop_;
   MenuBar* menuBar_ = nullptr;
   bool hasCloseButton_ = false;
+  bool resizable_ = false;
+  int minWidth_ = 64, minHeight_ = 64;
+  int maxWidth_ = 32000, maxHeight_ = 32000;
   bool opened_ = false;
   bool opening_ = false;
   bool visible_ = true;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -129,6 +130,74 @@ TEST(Window, TabFollowsTheTabIndexesNotTheCreationOrder) {
   EXPECT_EQ(forward, (std::vector<std::string>{"B", "C", "A", "B"}));
   QTest::keyClick(window.Widget(), Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_EQ(focused(), "A");
+}
+
+// A notes-like window: a text that stretches with the window, two buttons in the bottom-right
+// corner and a label that stays put.
+class ResizableWindow : public fw::Window {
+ public:
+  ResizableWindow() {
+    SetSize(690, 410);
+    SetMinimumSize(690, 410);
+    SetResizable(true);
+    auto& text = AddControl<fw::Label>("Text");
+    text.SetBounds(20, 14, 650, 344);
+    text.SetLocks(true, true, true, true);
+    AddControl<fw::PushButton>("Quit").SetBounds(498, 370, 80, 20);
+    AddControl<fw::PushButton>("OK").SetBounds(590, 370, 80, 20);
+    for (const char* name : {"Quit", "OK"}) ControlByName(name)->SetLocks(false, false, true, true);
+    AddControl<fw::Label>("Corner").SetBounds(5, 5, 10, 10);
+  }
+  std::vector<int> Geometry(const std::string& name) const {
+    const fw::Control* c = ControlByName(name);
+    return {c->Left(), c->Top(), c->Width(), c->Height()};
+  }
+};
+
+TEST(Window, LockedControlsFollowAResizeWithinTheMinimum) {
+  struct Case {
+    const char* name;
+    std::function<void(ResizableWindow&)> resize;
+    int width, height, minHeight;
+    std::vector<int> text, quit, ok;
+  };
+  const auto byUser = [](int w, int h) {
+    return [w, h](ResizableWindow& window) {
+      window.Widget()->resize(w, h);
+      QCoreApplication::processEvents();
+    };
+  };
+  const Case cases[] = {
+      {"the user enlarges it", byUser(890, 610), 890, 610, 410, {20, 14, 850, 544}, {698, 570, 80, 20},
+       {790, 570, 80, 20}},
+      {"the user cannot shrink it below the minimum", byUser(600, 300), 690, 410, 410, {20, 14, 650, 344},
+       {498, 370, 80, 20}, {590, 370, 80, 20}},
+      {"a height set by code below the minimum takes effect and becomes the minimum",
+       [](ResizableWindow& w) { w.SetHeight(210); }, 690, 210, 210, {20, 14, 650, 144}, {498, 170, 80, 20},
+       {590, 170, 80, 20}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResizableWindow window;
+    window.Show();
+    c.resize(window);
+    EXPECT_EQ(window.Width(), c.width);
+    EXPECT_EQ(window.Height(), c.height);
+    EXPECT_EQ(window.MinimumHeight(), c.minHeight);
+    EXPECT_EQ(window.Geometry("Text"), c.text);
+    EXPECT_EQ(window.Geometry("Quit"), c.quit);
+    EXPECT_EQ(window.Geometry("OK"), c.ok);
+    EXPECT_EQ(window.Geometry("Corner"), (std::vector<int>{5, 5, 10, 10}));
+  }
+}
+
+TEST(Window, AFixedSizeWindowIgnoresTheUsersResize) {
+  TwoButtonWindow window;
+  window.Show();
+  window.Widget()->resize(500, 400);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.Width(), 300);
+  EXPECT_EQ(window.Height(), 120);
 }
 
 TEST(Window, LabelsShowMarkupAsPlainText) {
