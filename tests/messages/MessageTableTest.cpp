@@ -5,21 +5,12 @@
 #include "library/Globals.h"
 #include "library/MessageModal.h"
 #include "library/MessageTable.h"
+#include "tests/support/LibraryStarted.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {
 
-// The library globals are process-wide: every case starts as the application does after
-// its start-up, with nothing pending.
-class MessageTable : public testing::Test {
- protected:
-  void SetUp() override {
-    GlobalsLm::LmAppInit();
-    GlobalsLm::gConflictType = 0;
-    GlobalsLm::gErrorString = "";
-  }
-  void TearDown() override { SetUp(); }
-};
+using MessageTable = testsupport::LibraryStarted;
 
 TEST_F(MessageTable, EveryRowHasItsExactText) {
   struct Row {
