@@ -38,15 +38,9 @@ const char* const kActNames[] = {"press", "Return", "Escape", "window-manager cl
 
 void Do(fw::Window& window, Act act, const std::string& control) {
   switch (act) {
-    case Act::Press:
-      testsupport::PressControl(window, control);
-      break;
-    case Act::Return:
-      testsupport::PressKey(window, Qt::Key_Return);
-      break;
-    case Act::Escape:
-      testsupport::PressKey(window, Qt::Key_Escape);
-      break;
+    case Act::Press: testsupport::PressControl(window, control); break;
+    case Act::Return: testsupport::PressKey(window, Qt::Key_Return); break;
+    case Act::Escape: testsupport::PressKey(window, Qt::Key_Escape); break;
     case Act::WindowManagerClose: {
       QCloseEvent close;
       QCoreApplication::sendEvent(window.Widget(), &close);

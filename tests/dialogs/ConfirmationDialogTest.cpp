@@ -20,15 +20,14 @@ TEST(YesNoDialog, FreshDialogHasItsDesign) {
   EXPECT_EQ(dialog.Height(), 155);
   EXPECT_FALSE(dialog.Resizable());
   EXPECT_FALSE(dialog.HasCloseButton());
-  dialogtest::ExpectControls(dialog, {
-                                         {"OKBtn", {352, 115, 80, 20}, "OK", true, false, 0},
-                                         {"CancelBtn", {260, 115, 80, 20}, "Cancel", false, false, 1},
-                                         {"ConfirmLabel1", {20, 14, 412, 20}, "Destination folder already exists.",
-                                          false, false, 2},
-                                         {"ConfirmLabel2", {20, 37, 412, 20}, "Delete folder to continue?", false,
-                                          false, 2},
-                                         {"ConfirmLabel3", {20, 61, 412, 42}, "Target Folder Path", false, false, 2},
-                                     });
+  dialogtest::ExpectControls(
+      dialog, {
+                  {"OKBtn", {352, 115, 80, 20}, "OK", true, false, 0},
+                  {"CancelBtn", {260, 115, 80, 20}, "Cancel", false, false, 1},
+                  {"ConfirmLabel1", {20, 14, 412, 20}, "Destination folder already exists.", false, false, 2},
+                  {"ConfirmLabel2", {20, 37, 412, 20}, "Delete folder to continue?", false, false, 2},
+                  {"ConfirmLabel3", {20, 61, 412, 42}, "Target Folder Path", false, false, 2},
+              });
   EXPECT_EQ(dialog.fBtnName, "");
 }
 

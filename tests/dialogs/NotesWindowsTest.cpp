@@ -125,7 +125,8 @@ TEST(THtmlNotesDlg, ShowsThePageRendered) {
 TEST(NotesWindows, ScreenshotsOfTheDressedWindows) {
   std::string notes = "Welcome to Sample Product 2.0.\n\nBefore you install:\n";
   for (int i = 1; i <= 40; ++i)
-    notes += "\t" + std::to_string(i) + ". Read this numbered note, which is long enough to wrap at the width "
+    notes += "\t" + std::to_string(i) +
+             ". Read this numbered note, which is long enough to wrap at the width "
              "of the text area, <b>tags</b> and all.\n";
   LicenseAgreementWindow plain;
   plain.SetTitle("Pre-Installation Notes");

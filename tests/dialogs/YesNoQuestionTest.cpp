@@ -9,8 +9,8 @@
 #include "library/MessageModal.h"
 #include "library/YesNoQuestion.h"
 #include "tests/dialogs/DialogDesign.h"
-#include "tests/support/Screenshot.h"
 #include "tests/support/LibraryStarted.h"
+#include "tests/support/Screenshot.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {
@@ -31,8 +31,7 @@ const Fitted kTallest{572, 443, 532, 377, 403, {288, 380, 472}};
 void ExpectFitted(const MessageModal& window, const Fitted& want) {
   EXPECT_EQ(window.Width(), want.windowWidth);
   EXPECT_EQ(window.Height(), want.windowHeight);
-  EXPECT_EQ(dialogtest::Bounds(window.MessageText()),
-            (std::vector<int>{20, 14, want.textWidth, want.textHeight}));
+  EXPECT_EQ(dialogtest::Bounds(window.MessageText()), (std::vector<int>{20, 14, want.textWidth, want.textHeight}));
   std::vector<int> lefts;
   for (const fw::PushButton* button : {&window.Btn1(), &window.Btn2(), &window.Btn3()}) {
     lefts.push_back(button->Left());
@@ -118,13 +117,13 @@ TEST_F(YesNoQuestion, TheWindowIsShownFittedWithYesInTheMiddleAndNoOnTheRight) {
   user.Then([](fw::Window& w) {
         auto& window = static_cast<MessageModal&>(w);
         ExpectFitted(window, kNarrower);
-        dialogtest::ExpectControls(window, {
-                                               {"Btn2", {320, 153, 80, 20}, "Yes", true, false, 0},
-                                               {"MessageText", {20, 14, 472, 127}, std::string(79, 'q'), false,
-                                                false, 1},
-                                               {"Btn3", {412, 153, 80, 20}, "No", false, true, 2},
-                                               {"Btn1", {228, 153, 80, 20}, "Btn1", false, false, 4, false},
-                                           });
+        dialogtest::ExpectControls(window,
+                                   {
+                                       {"Btn2", {320, 153, 80, 20}, "Yes", true, false, 0},
+                                       {"MessageText", {20, 14, 472, 127}, std::string(79, 'q'), false, false, 1},
+                                       {"Btn3", {412, 153, 80, 20}, "No", false, true, 2},
+                                       {"Btn1", {228, 153, 80, 20}, "Btn1", false, false, 4, false},
+                                   });
         EXPECT_NE(&window, &MessageModal::Instance());
       })
       .Press("Btn2");
@@ -144,8 +143,7 @@ TEST_F(YesNoQuestion, EmptyOrMissingTextsAskTheFallbackAndTheLengthIsTakenBefore
   const Case cases[] = {
       {"code 999 with an empty text", 999, "", "UNKNOWN ERROR. ", kSmall},
       {"a code without a row", 13, "ignored", "UNKNOWN ERROR. ", kSmall},
-      {"a row of the table", 36, "ignored", "FILE ALREADY EXISTS.\n\nA file already exists at this path: ",
-       kNarrower},
+      {"a row of the table", 36, "ignored", "FILE ALREADY EXISTS.\n\nA file already exists at this path: ", kNarrower},
       {"characters lost in the conversion still count", 999, arrows, "Replace the old version  new one  now?",
        kNarrower},
   };

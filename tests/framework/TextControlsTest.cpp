@@ -85,12 +85,12 @@ TEST(HTMLViewer, FetchesNothingFromTheNetworkAndRunsNoScript) {
   Listener server;
   testsupport::TempFolder folder;
   TextWindow window;
-  const std::string page = "<html><head><link rel=stylesheet href=\"" + server.Url("/style.css") +
-                           "\"><style>@import url(\"" + server.Url("/import.css") + "\");</style>"
-                           "<script src=\"" + server.Url("/script.js") + "\"></script>"
-                           "<script>document.write('script ran')</script></head>"
-                           "<body style=\"background-image: url(" + server.Url("/back.png") + ")\">"
-                           "<p>Notes</p><img src=\"" + server.Url("/picture.png") + "\"></body></html>";
+  std::string page = "<html><head><link rel=stylesheet href=\"" + server.Url("/style.css") + "\">";
+  page += "<style>@import url(\"" + server.Url("/import.css") + "\");</style>";
+  page += "<script src=\"" + server.Url("/script.js") + "\"></script>";
+  page += "<script>document.write('script ran')</script></head>";
+  page += "<body style=\"background-image: url(" + server.Url("/back.png") + ")\">";
+  page += "<p>Notes</p><img src=\"" + server.Url("/picture.png") + "\"></body></html>";
   window.Page().LoadPage(page, fw::FolderItem(testsupport::SystemPath(folder.Path() / "page")));
   window.Show();
   window.Widget()->grab();  // lays out and paints the whole page
