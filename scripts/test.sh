@@ -3,7 +3,8 @@
 #   1. installs the Debian packages the project needs (only those missing), checks the layers' includes;
 #   2. a normal build and all its tests (unit, end-to-end on real bundles, black-box under Xvfb);
 #   3. the same under AddressSanitizer + UndefinedBehaviorSanitizer; any report fails;
-#   4. each fuzz target for a bounded time under the same sanitizers (FUZZ_SECONDS, default 30).
+#   4. the tests of the threaded code (HTTP transfer, worker thread, timer) under ThreadSanitizer;
+#   5. each fuzz target for a bounded time under the same sanitizers (FUZZ_SECONDS, default 30).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=$(nproc)
@@ -25,6 +26,13 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_retu
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$ROOT/.ci/lsan.supp:print_suppressions=0"
 build_and_test "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
+
+# Qt is not instrumented: the suppressions keep out only its own internals (see the file).
+cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_TSAN=ON -DVORNEL_BENCH=OFF
+ninja -C "$ROOT/build/tsan" http_tests framework_tests
+TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/.ci/tsan.supp" \
+  ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" --timeout 300 \
+  -R '^(HttpGet|HttpPost|TLmHttp|THttpProgress|HTTPSocket|Timer|Thread)\.'
 
 cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_FUZZ=ON -DVORNEL_SANITIZE=ON \
   -DVORNEL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
