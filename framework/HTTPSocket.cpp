@@ -1,6 +1,7 @@
 #include "framework/HTTPSocket.h"
 
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QList>
@@ -120,6 +121,7 @@ class HTTPDispatcher {
       reply = manager_->sendCustomRequest(request, method, body);
     }
 
+    reply->setReadBufferSize(256 << 10);
     auto incoming = std::make_shared<Incoming>();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, incoming] { Reserve(*reply, *incoming); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, incoming] { Collect(*reply, *incoming); });
@@ -140,15 +142,30 @@ class HTTPDispatcher {
     try {
       incoming.body.reserve(static_cast<size_t>(length));
     } catch (const std::exception&) {
+      return;
     }
+    PreferHugePages(incoming.body);
   }
 
-  // Reading as data arrives keeps the toolkit's buffer small, so the body is held once.
+  // Filling a large body costs mostly page faults; huge pages take 512 times fewer.
+  static void PreferHugePages(std::string& body) {
+    constexpr uintptr_t kHuge = 2 << 20;
+    if (body.capacity() < 2 * kHuge) return;
+    const auto begin = (reinterpret_cast<uintptr_t>(body.data()) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(body.data()) + body.capacity()) & ~(kHuge - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  }
+
+  // Reading as data arrives keeps the toolkit's buffer small; it goes straight into the body.
   static void Collect(QNetworkReply& reply, Incoming& incoming) {
     if (incoming.tooLarge) return;
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0) return;
     try {
-      const QByteArray chunk = reply.readAll();
-      incoming.body.append(chunk.constData(), static_cast<size_t>(chunk.size()));
+      const size_t held = incoming.body.size();
+      incoming.body.resize(held + static_cast<size_t>(available));
+      const qint64 got = reply.read(incoming.body.data() + held, available);
+      incoming.body.resize(held + static_cast<size_t>(got > 0 ? got : 0));
     } catch (const std::exception&) {
       incoming.tooLarge = true;
       incoming.body = std::string();
