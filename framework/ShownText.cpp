@@ -9,7 +9,7 @@ QString ShownText(std::string_view text) {
   const auto head = std::min(text.size(), static_cast<size_t>(kMaxShownCharacters + 1) * 4);
   QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(head));
   if (shown.size() <= kMaxShownCharacters) return shown;
-  qsizetype cut = kMaxShownCharacters - 1;  // room for the ellipsis
+  qsizetype cut = kMaxShownCharacters - 1;    // room for the ellipsis
   if (shown.at(cut).isLowSurrogate()) --cut;  // never half a character
   shown.truncate(cut);
   shown += QChar(0x2026);

@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const auto reply = ClipboardProtocol::Read(text);
   switch (reply.request) {
     case ClipboardProtocol::Request::Wait:
-    case ClipboardProtocol::Request::None:
-      Require(reply.message.empty());
-      break;
+    case ClipboardProtocol::Request::None: Require(reply.message.empty()); break;
     case ClipboardProtocol::Request::Abort:
     case ClipboardProtocol::Request::Done:
       // The prefix is matched ignoring case, so it may span other bytes, but the message is

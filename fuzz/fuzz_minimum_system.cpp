@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   Require(messages.size() <= 2);
   // Every token is ten characters or fewer; a longer field can name none.
   if (utf8::Length(minOS) > 10 && utf8::Length(minRAM) > 10) Require(messages.empty());
-  for (const auto message : messages) Require(message.ends_with(" or later is required.") || message.ends_with(" RAM is required."));
+  for (const auto message : messages)
+    Require(message.ends_with(" or later is required.") || message.ends_with(" RAM is required."));
   return 0;
 }

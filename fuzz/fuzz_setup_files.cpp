@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   const size_t dataSize = (bytes[0] | (bytes[1] << 8)) % (size - 1);
   const std::string input(reinterpret_cast<const char*>(bytes) + 2, size - 2);
   InstallSettings settings;
-  const bool read = SetupFiles::ParseSetupFiles(ViewConst::Encrypt(input.substr(0, dataSize)), std::string_view(input).substr(dataSize),
-                                                settings);
+  const bool read = SetupFiles::ParseSetupFiles(ViewConst::Encrypt(input.substr(0, dataSize)),
+                                                std::string_view(input).substr(dataSize), settings);
   Require(read == (dataSize > 0));
   if (!read) Require(settings == InstallSettings());
   Require(settings.fLabels.size() <= 27);

@@ -70,7 +70,8 @@ bool MorvexWindow::CommunicateWithExecuteBefore() {
     } while (reply.request == ClipboardProtocol::Request::Wait);
 
     const bool stop = reply.request == ClipboardProtocol::Request::Abort;
-    if ((stop || reply.request == ClipboardProtocol::Request::Done) && !reply.message.empty()) fw::MsgBox(reply.message);
+    if ((stop || reply.request == ClipboardProtocol::Request::Done) && !reply.message.empty())
+      fw::MsgBox(reply.message);
     if (stop) result = false;
   }
   if (result) {

@@ -69,8 +69,7 @@ std::vector<std::string_view> UnmetRequirements(std::string_view minOS, std::str
       messages.push_back(row.message);
   }
   for (const auto& row : kMemoryRows) {
-    if (ViewConst::NonCaseMatch(minRAM, row.token) && machine.memoryMB < row.megabytes)
-      messages.push_back(row.message);
+    if (ViewConst::NonCaseMatch(minRAM, row.token) && machine.memoryMB < row.megabytes) messages.push_back(row.message);
   }
   return messages;
 }
