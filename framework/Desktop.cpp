@@ -55,4 +55,12 @@ void BringProcessToFront() {
   }
 }
 
+void Beep() {
+  if (gRecording) {
+    ++RecordedDesktop().beeps;
+    return;
+  }
+  QApplication::beep();
+}
+
 }  // namespace fw

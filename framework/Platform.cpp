@@ -5,6 +5,7 @@
 #include "framework/HTTPSocket.h"
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
+#include "framework/Keyboard.h"
 
 namespace fw {
 
@@ -14,6 +15,7 @@ Platform::Platform(int& argc, char** argv) {
   // Windows are hidden, never closed, by the installer; only Quit ends the application.
   QApplication::setQuitOnLastWindowClosed(false);
   HostRoot::LoadFromEnvironment();
+  StartKeyboardRecord();
 }
 
 Platform::~Platform() {

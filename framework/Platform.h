@@ -6,7 +6,8 @@ class QApplication;
 namespace fw {
 
 // Starts the toolkit for the whole process: the GUI application, high-resolution support,
-// and the host root from the environment. Create one before any window or control.
+// the host root from the environment and the key-state record. Create one before any window
+// or control.
 class Platform {
  public:
   Platform(int& argc, char** argv);

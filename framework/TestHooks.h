@@ -28,12 +28,13 @@ struct OnReset {
 void SetExecutableFileForTests(std::optional<std::string> systemPath);
 void ResetQuitForTests();
 
-// Desktop (reset: recording, nothing recorded). While recording, ShowURL, OpenWithDefaultHandler
-// and BringProcessToFront only note what they were asked.
+// Desktop (reset: recording, nothing recorded). While recording, ShowURL, OpenWithDefaultHandler,
+// BringProcessToFront and Beep only note what they were asked.
 struct DesktopRecord {
   std::vector<std::string> openedURLs;
   std::vector<std::string> openedDocuments;  // path texts in the installer's view
   int frontRequests = 0;
+  int beeps = 0;
 };
 void RecordDesktopForTests(bool record);
 DesktopRecord& RecordedDesktop();
@@ -50,6 +51,8 @@ void ResetSystemQueriesForTests();
 // HTTP socket (reset: only the system's certificates are trusted). Trusts a PEM certificate
 // besides the system's, for a test that runs its own TLS server.
 void TrustCertificateForTests(const std::string& pem);
+
+// Keyboard (reset: every key up). Tests press and release keys through the application's events.
 
 // Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.
 

@@ -34,6 +34,13 @@ void PauseBriefly() {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
+void WaitPast(int64_t start, int64_t ticks) {
+  while (Ticks() - start <= ticks) {
+    YieldToOtherThreads();
+    PauseBriefly();
+  }
+}
+
 void SetTestClock(std::function<int64_t()> ticks, std::function<void()> pause) {
   TestTicks() = std::move(ticks);
   TestPause() = std::move(pause);

@@ -20,16 +20,8 @@ namespace {
 constexpr int64_t kFirstReadAfter = 180;
 constexpr int64_t kNextReadAfter = 60;
 
-// Waits until more than `ticks` ticks have passed since `start`, sleeping in short slices.
-void WaitPast(int64_t start, int64_t ticks) {
-  while (fw::Ticks() - start <= ticks) {
-    fw::YieldToOtherThreads();
-    fw::PauseBriefly();
-  }
-}
-
 std::string ReadAfter(const fw::Clipboard& clipboard, int64_t ticks) {
-  WaitPast(fw::Ticks(), ticks);
+  fw::WaitPast(fw::Ticks(), ticks);
   return clipboard.Text();
 }
 

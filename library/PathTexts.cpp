@@ -81,6 +81,11 @@ std::string MyAbsolutePath(const std::optional<fw::FolderItem>& item) {
   return path;
 }
 
+bool FileExists(const std::string& path) {
+  const auto item = GlobalsLm::MyGetFolderItem(path);
+  return item && item->Exists();
+}
+
 fw::FolderItem GetApplicationFolder() {
   const fw::FolderItem system = fw::SpecialFolder::System();
   return system.Parent().value_or(system).Child("Applications");

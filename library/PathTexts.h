@@ -30,6 +30,8 @@ void DropTrailingPathSeparator(std::string& path);
 
 // The item's path, ending in "/" for a folder; empty for none.
 std::string MyAbsolutePath(const std::optional<fw::FolderItem>& item);
+// True when the path gives an item and a file or folder exists there.
+bool FileExists(const std::string& path);
 // The system-wide applications folder, whether or not it exists.
 fw::FolderItem GetApplicationFolder();
 // The colon form of a POSIX path: volume name first, then ":" before each component.

@@ -4,10 +4,12 @@
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
+#include "framework/Keyboard.h"
 #include "framework/SystemQueries.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
 #include "framework/Window.h"
+#include "tests/support/ScriptedUser.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   fw::HostRoot::Set("/tmp");
   fw::ImplicitInstance<SharedWindow>();
   ASSERT_EQ(SharedWindow::alive, 1);
+  testsupport::HoldKey(Qt::Key_F1, true);
+  ASSERT_TRUE(fw::Keyboard::AsyncKeyDown(122));
 
   fw::testhooks::ResetAll();
 
@@ -44,6 +48,7 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_NE(major, 9);
   EXPECT_EQ(fw::HostRoot::Get(), "/");
   EXPECT_EQ(SharedWindow::alive, 0);
+  EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(122));
 }
 
 }  // namespace

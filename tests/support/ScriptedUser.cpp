@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTest>
 #include <algorithm>
 
@@ -53,6 +54,11 @@ void TypeInto(fw::Window& window, const std::string& control, const std::string&
 }
 
 void PressKey(fw::Window& window, int qtKey) { QTest::keyClick(window.Widget(), static_cast<Qt::Key>(qtKey)); }
+
+void HoldKey(int qtKey, bool held) {
+  QKeyEvent event(held ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
+  QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+}
 
 ScriptedUser::ScriptedUser() {
   fw::ModalSeam::SetDriver([this](fw::Window& window, bool first) { return Answer(window, first); });

@@ -50,6 +50,8 @@ class ScriptedUser {
 void PressControl(fw::Window& window, const std::string& control, int index = -1);
 void TypeInto(fw::Window& window, const std::string& control, const std::string& text);
 void PressKey(fw::Window& window, int qtKey);
+// Presses (held true) or releases a key in the application, wherever the focus is.
+void HoldKey(int qtKey, bool held);
 SeenModal Describe(const fw::Window& window);
 
 // Installs the driver that fails the test on any modal (the state every test starts in).

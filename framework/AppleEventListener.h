@@ -1,0 +1,57 @@
+#pragma once
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/AppleEventFrame.h"
+#include "framework/AppleEventSocket.h"
+
+namespace fw {
+
+// An event taken from a sender, whose connection stays open until it is acknowledged or
+// this object goes; the sender waits for the acknowledgement until its own time-out.
+class ReceivedAppleEvent {
+ public:
+  ReceivedAppleEvent(eventsocket::UniqueFd connection, AppleEventMessage message);
+
+  const AppleEventMessage& Message() const { return message_; }
+  // Answers the sender with the acknowledgement byte; false when the sender is gone.
+  bool Acknowledge();
+
+ private:
+  eventsocket::UniqueFd connection_;
+  AppleEventMessage message_;
+};
+
+// The receiving half of the Apple events sent to one signature (see AppleEvent): a socket
+// named after the signature in the user's event folder. Free of the toolkit, so a program
+// that plays a receiver links it alone.
+class AppleEventListener {
+ public:
+  // Listens in `folder`; Listening() is false when the folder is not the user's alone, the
+  // signature is not a four-character code, or a live receiver already holds the signature
+  // (the socket file of one that has ended is replaced).
+  AppleEventListener(const std::filesystem::path& folder, std::string_view signature);
+  // Listens in the current user's event folder below the host root.
+  explicit AppleEventListener(std::string_view signature);
+  ~AppleEventListener();
+  AppleEventListener(const AppleEventListener&) = delete;
+  AppleEventListener& operator=(const AppleEventListener&) = delete;
+
+  bool Listening() const { return socket_.Valid(); }
+
+  // The next well-formed event from a process of this user, waiting up to `wait` for it.
+  // Connections from other users and malformed frames are closed unanswered and skipped.
+  std::optional<ReceivedAppleEvent> Receive(std::chrono::milliseconds wait);
+
+ private:
+  std::optional<ReceivedAppleEvent> Take(eventsocket::UniqueFd connection);
+
+  eventsocket::EventFolder folder_;
+  std::string signature_;
+  eventsocket::UniqueFd socket_;
+};
+
+}  // namespace fw

@@ -1,0 +1,45 @@
+#include "tests/support/EventReceiver.h"
+
+#include <memory>
+
+#include "framework/AppleEventListener.h"
+#include "framework/Ticks.h"
+
+namespace testsupport {
+
+EventReceiver::EventReceiver(const std::string& signature, bool acknowledge) {
+  // The listener is made on the test's thread, so the socket is there before any send.
+  auto listener = std::make_shared<fw::AppleEventListener>(signature);
+  listening_ = listener->Listening();
+  thread_ = std::thread([this, listener, acknowledge] {
+    std::vector<fw::ReceivedAppleEvent> unanswered;
+    while (!stop_) {
+      auto event = listener->Receive(std::chrono::milliseconds(50));
+      if (!event) continue;
+      {
+        const std::lock_guard lock(mutex_);
+        arrivals_.push_back({event->Message(), fw::Ticks()});
+      }
+      if (acknowledge) event->Acknowledge();
+      else unanswered.push_back(std::move(*event));
+    }
+  });
+}
+
+EventReceiver::~EventReceiver() {
+  stop_ = true;
+  thread_.join();
+}
+
+std::vector<EventReceiver::Arrival> EventReceiver::Arrivals() const {
+  const std::lock_guard lock(mutex_);
+  return arrivals_;
+}
+
+std::vector<std::string> EventReceiver::Texts() const {
+  std::vector<std::string> texts;
+  for (const auto& arrival : Arrivals()) texts.push_back(arrival.message.Parameter("----").value_or("<none>"));
+  return texts;
+}
+
+}  // namespace testsupport
