@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include "framework/Application.h"
+#include "help/LmHelp.h"
 
 // The application object: its Open handler prepares the library before any window opens.
 class App : public fw::Application {
@@ -9,4 +12,7 @@ class App : public fw::Application {
 
   void Event_Open() override;
   void ResetWrappedApp() {}
+
+  // The help-viewer client for an application that ships the viewer; the installer sets none.
+  std::unique_ptr<LmHelp> fHelp;
 };

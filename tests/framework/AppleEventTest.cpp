@@ -111,17 +111,6 @@ class AppleEvents : public testing::Test {
     std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
     return address;
   }
-  // Sends raw bytes to the receiver of "wvtk" and ends the sending side; the answer byte, or
-  // none when the receiver closed the connection unanswered.
-  static std::optional<char> RawSend(const std::string& bytes) {
-    const fw::eventsocket::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const sockaddr_un address = Address(Folder() / "wvtk");
-    if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return '!';
-    ::send(socket.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    ::shutdown(socket.Get(), SHUT_WR);
-    char answer = 0;
-    return ::recv(socket.Get(), &answer, 1, 0) == 1 ? std::optional<char>(answer) : std::nullopt;
-  }
   static bool SendText(const std::string& text, int timeout = 10) {
     fw::AppleEvent event = fw::NewAppleEvent("Help", "TPID", "wvtk");
     event.SetStringParam("----", text);
@@ -182,10 +171,10 @@ TEST_F(AppleEvents, ASendGivesUpAfterItsTimeOutWhenNoAcknowledgementComes) {
 TEST_F(AppleEvents, TheReceiverDropsMalformedFramesUnansweredAndServesTheNextSender) {
   testsupport::EventReceiver viewer("wvtk");
   const std::string good = Frame(Body("Help", "CMDS", {{"----", "SentrelWindow:Quit"}}));
-  ASSERT_EQ(RawSend(good), fw::kAppleEventAcknowledgement);
+  ASSERT_EQ(testsupport::SendRawBytes("wvtk", good), fw::kAppleEventAcknowledgement);
   for (const std::string& frame : {std::string("VAE"), "VAE2" + good.substr(4), good.substr(0, good.size() - 1),
                                    Frame(Body("Help", "CMDS", {{"----", "SentrelWindow:Quit\xFF"}}))}) {
-    EXPECT_EQ(RawSend(frame), std::nullopt);
+    EXPECT_EQ(testsupport::SendRawBytes("wvtk", frame), std::nullopt);
   }
   EXPECT_TRUE(SendText("after the malformed ones"));
   EXPECT_EQ(viewer.Texts(), (std::vector<std::string>{"SentrelWindow:Quit", "after the malformed ones"}));

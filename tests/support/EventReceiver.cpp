@@ -1,8 +1,13 @@
 #include "tests/support/EventReceiver.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
 #include <memory>
 
 #include "framework/AppleEventListener.h"
+#include "framework/AppleEventSocket.h"
 #include "framework/Ticks.h"
 
 namespace testsupport {
@@ -40,6 +45,20 @@ std::vector<std::string> EventReceiver::Texts() const {
   std::vector<std::string> texts;
   for (const auto& arrival : Arrivals()) texts.push_back(arrival.message.Parameter("----").value_or("<none>"));
   return texts;
+}
+
+std::optional<char> SendRawBytes(const std::string& signature, const std::string& bytes) {
+  const fw::eventsocket::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const std::string path = (fw::eventsocket::FolderForCurrentUser() / signature).string();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return std::nullopt;
+  ::send(socket.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  ::shutdown(socket.Get(), SHUT_WR);
+  char answer = 0;
+  if (::recv(socket.Get(), &answer, 1, 0) != 1) return std::nullopt;
+  return answer;
 }
 
 }  // namespace testsupport

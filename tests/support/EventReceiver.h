@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,5 +39,10 @@ class EventReceiver {
   std::vector<Arrival> arrivals_;
   std::thread thread_;
 };
+
+// Sends raw bytes, a frame that may be malformed, to the receiver of `signature` in the current
+// user's event folder and ends the sending side. The receiver's answer byte, or none when it
+// closed the connection unanswered or no receiver listens.
+std::optional<char> SendRawBytes(const std::string& signature, const std::string& bytes);
 
 }  // namespace testsupport
