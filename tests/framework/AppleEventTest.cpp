@@ -200,7 +200,8 @@ TEST_F(AppleEvents, TheReceiverDropsSendersOfOtherUsers) {
       ::_exit(3);
     const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (::connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(4);
-    if (::write(socket, frame.data(), frame.size()) != static_cast<ssize_t>(frame.size())) ::_exit(5);
+    // The receiver may close before the frame is all written: that too is a drop.
+    if (::send(socket, frame.data(), frame.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(frame.size())) ::_exit(1);
     char answer = 0;
     ::_exit(::read(socket, &answer, 1) == 1 ? 0 : 1);
   }
