@@ -1,7 +1,6 @@
 #include "framework/HTTPSocket.h"
 
 #include <sys/eventfd.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QList>
@@ -17,6 +16,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "framework/LargeBuffer.h"
 #include "framework/TestHooks.h"
 
 namespace fw {
@@ -144,16 +144,8 @@ class HTTPDispatcher {
     } catch (const std::exception&) {
       return;
     }
-    PreferHugePages(incoming.body);
-  }
-
-  // Filling a large body costs mostly page faults; huge pages take 512 times fewer.
-  static void PreferHugePages(std::string& body) {
-    constexpr uintptr_t kHuge = 2 << 20;
-    if (body.capacity() < 2 * kHuge) return;
-    const auto begin = (reinterpret_cast<uintptr_t>(body.data()) + kHuge - 1) & ~(kHuge - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(body.data()) + body.capacity()) & ~(kHuge - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    // Filling a large body costs mostly page faults; huge pages take 512 times fewer.
+    AdviseLargeBuffer(incoming.body.data(), incoming.body.capacity());
   }
 
   // Reading as data arrives keeps the toolkit's buffer small; it goes straight into the body.
