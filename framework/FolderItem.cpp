@@ -86,13 +86,6 @@ bool FolderItem::ReadAll(std::string& bytes) const {
   }
 }
 
-bool FolderItem::CreateExclusive() const {
-  const int fd = ::open(FsPath().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
-
 bool FolderItem::WritePrivateFile(const std::string& bytes) const {
   const int fd = ::open(FsPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;

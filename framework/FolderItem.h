@@ -32,8 +32,6 @@ class FolderItem {
 
   // Reads the whole file; false when it is no regular file or cannot be opened or read.
   bool ReadAll(std::string& bytes) const;
-  // Creates an empty file that did not exist before, never through a symbolic link.
-  bool CreateExclusive() const;
   // Creates or replaces the file with `bytes`, readable and writable by the user only, never
   // through a symbolic link, and closes it; false when it could not be written whole.
   bool WritePrivateFile(const std::string& bytes) const;

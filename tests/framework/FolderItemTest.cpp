@@ -33,20 +33,6 @@ TEST(FolderItem, SystemPathsLieBelowTheHostRoot) {
   EXPECT_EQ(fw::SpecialFolder::System().Parent()->Child("Applications").NativePath(), "/Applications");
 }
 
-TEST(FolderItem, CreateExclusiveNeverReplacesOrFollowsALink) {
-  testsupport::TempFolder root;
-  fw::HostRoot::Set(root.Path());
-  const fw::FolderItem probe("/X.txt");
-  EXPECT_TRUE(probe.CreateExclusive());
-  EXPECT_FALSE(probe.CreateExclusive());
-  root.Write("target", "keep");
-  std::filesystem::create_symlink(root.Path() / "target", root.Path() / "link");
-  EXPECT_FALSE(fw::FolderItem("/link").CreateExclusive());
-  EXPECT_EQ(testsupport::ReadFile(root.Path() / "target"), "keep");
-  EXPECT_TRUE(probe.Delete());
-  EXPECT_FALSE(probe.Exists());
-}
-
 TEST(FolderItem, ALinkExistsOnlyWhileItsOriginalDoes) {
   testsupport::TempFolder root;
   fw::HostRoot::Set(root.Path());
