@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "framework/TestHooks.h"
+#include "framework/Window.h"
 
 namespace fw {
 namespace {
@@ -44,15 +45,11 @@ void OpenWithDefaultHandler(const FolderItem& document) {
 }
 
 void BringProcessToFront() {
-  if (gRecording) {
-    ++RecordedDesktop().frontRequests;
-    return;
-  }
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (!window->isVisible()) continue;
-    window->raise();
-    window->activateWindow();
-  }
+  if (gRecording) ++RecordedDesktop().frontRequests;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) detail::BringWindowToFront(window);
+  // A request made while a window opens would be lost on the hidden window; it waits for the show.
+  detail::BringOpeningWindowsToFrontWhenShown();
 }
 
 void Beep() {
@@ -62,5 +59,18 @@ void Beep() {
   }
   QApplication::beep();
 }
+
+namespace detail {
+
+void BringWindowToFront(QWidget* window) {
+  if (gRecording) {
+    RecordedDesktop().broughtToFront.push_back(window->windowTitle().toStdString());
+    return;
+  }
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace detail
 
 }  // namespace fw

@@ -29,12 +29,13 @@ void SetExecutableFileForTests(std::optional<std::string> systemPath);
 void ResetQuitForTests();
 
 // Desktop (reset: recording, nothing recorded). While recording, ShowURL, OpenWithDefaultHandler,
-// BringProcessToFront and Beep only note what they were asked.
+// BringProcessToFront and Beep only note what they were asked, and which windows would be raised.
 struct DesktopRecord {
   std::vector<std::string> openedURLs;
   std::vector<std::string> openedDocuments;  // path texts in the installer's view
   int frontRequests = 0;
   int beeps = 0;
+  std::vector<std::string> broughtToFront;  // titles of the windows raised and activated, in order
 };
 void RecordDesktopForTests(bool record);
 DesktopRecord& RecordedDesktop();

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "framework/Application.h"
+#include "framework/Desktop.h"
 #include "framework/MenuBar.h"
 #include "framework/ModalSeam.h"
 #include "framework/PushButton.h"
@@ -58,7 +59,16 @@ class DialogWidget : public QDialog {
   Window* owner_;
 };
 
+// Windows inside their Open handler, innermost last.
+std::vector<Window*> gOpening;
+
 }  // namespace
+
+namespace detail {
+void BringOpeningWindowsToFrontWhenShown() {
+  for (Window* window : gOpening) window->frontWhenShown_ = true;
+}
+}  // namespace detail
 
 Window::Window() : dialog_(new DialogWidget(this)) {
   dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -73,11 +83,16 @@ Window::~Window() {
 void Window::Open() {
   if (opened_) return;
   opening_ = true;
+  gOpening.push_back(this);
   Event_Open();
+  std::erase(gOpening, this);
   opening_ = false;
   opened_ = true;
   // An Open handler that ended the application leaves its window unmapped, never undressed on screen.
-  if (!QuitRequested()) ApplyVisibility();
+  if (QuitRequested()) return;
+  ApplyVisibility();
+  if (frontWhenShown_ && visible_) detail::BringWindowToFront(dialog_);
+  frontWhenShown_ = false;
 }
 
 std::string Window::Title() const { return dialog_->windowTitle().toStdString(); }

@@ -15,6 +15,11 @@ namespace fw {
 class MenuBar;
 class PushButton;
 
+namespace detail {
+// Marks every window inside its Open handler to come to the front as it shows.
+void BringOpeningWindowsToFrontWhenShown();
+}  // namespace detail
+
 // A window on a toolkit dialog, with the design settings of a movable-modal installer
 // window: fixed size, no window buttons unless asked for, controls registered by name.
 class Window {
@@ -100,6 +105,7 @@ class Window {
 
  private:
   friend class ModalSeam;
+  friend void detail::BringOpeningWindowsToFrontWhenShown();
   QWidget* ContentWidget() const;
   PushButton* ButtonWith(bool defaultRole) const;
   void ApplyVisibility();
@@ -115,6 +121,7 @@ class Window {
   int maxWidth_ = 32000, maxHeight_ = 32000;
   bool opened_ = false;
   bool opening_ = false;
+  bool frontWhenShown_ = false;
   bool visible_ = true;
   QEventLoop* modalLoop_ = nullptr;
 };

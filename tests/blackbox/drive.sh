@@ -9,7 +9,14 @@ WID=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sample Product Ins
   fail "the installer window did not appear"
 sleep 0.5
 import -window root "$ARTIFACTS/$SCENARIO.png"
-xdotool windowfocus --sync "$WID"
+# The installer brings itself to the front: its window comes up with the keyboard focus, unasked.
+FOCUSED=
+for _ in $(seq 1 50); do
+  FOCUSED=$(xdotool getwindowfocus 2>/dev/null || true)
+  [ "$FOCUSED" = "$WID" ] && break
+  sleep 0.1
+done
+[ "$FOCUSED" = "$WID" ] || fail "the installer window did not come to the front (focus: ${FOCUSED:-none})"
 case "$SCENARIO" in
   quit-button) xdotool mousemove --window "$WID" 244 208 click 1 ;;   # the middle of Quit
   ctrl-q) xdotool key --clearmodifiers ctrl+q ;;

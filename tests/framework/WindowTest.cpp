@@ -11,9 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "framework/Application.h"
+#include "framework/Desktop.h"
 #include "framework/Label.h"
 #include "framework/PushButton.h"
 #include "framework/ShownText.h"
+#include "framework/TestHooks.h"
 #include "framework/Window.h"
 #include "tests/support/ScriptedUser.h"
 
@@ -198,6 +201,47 @@ TEST(Window, AFixedSizeWindowIgnoresTheUsersResize) {
   QCoreApplication::processEvents();
   EXPECT_EQ(window.Width(), 300);
   EXPECT_EQ(window.Height(), 120);
+}
+
+TEST(Window, AFrontRequestMadeWhileTheWindowOpensIsAppliedWhenItShows) {
+  class OpeningWindow : public fw::Window {
+   public:
+    std::function<void(fw::Window&)> onOpen;
+    void Event_Open() override { onOpen(*this); }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(fw::Window&)> onOpen;
+    bool requestAfterwards;
+    std::vector<std::string> broughtToFront;
+  };
+  const std::vector<Case> cases = {
+      {"request while opening", [](fw::Window&) { fw::BringProcessToFront(); }, false, {"Dressed"}},
+      {"request, then hidden", [](fw::Window& w) { fw::BringProcessToFront(); w.Hide(); }, false, {}},
+      {"hidden, request, shown again",
+       [](fw::Window& w) {
+         w.Hide();
+         fw::BringProcessToFront();
+         w.Show();
+       },
+       false, {"Dressed"}},
+      {"request, then the handler quits", [](fw::Window&) { fw::BringProcessToFront(); fw::Quit(0); }, false, {}},
+      {"no request", [](fw::Window&) {}, false, {}},
+      {"request once shown", [](fw::Window&) {}, true, {"Dressed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::testhooks::ResetAll();
+    OpeningWindow window;
+    window.SetTitle("Undressed");
+    window.onOpen = [&c](fw::Window& w) {
+      c.onOpen(w);
+      w.SetTitle("Dressed");  // the window is brought to the front as it shows, not before
+    };
+    window.Open();
+    if (c.requestAfterwards) fw::BringProcessToFront();
+    EXPECT_EQ(fw::RecordedDesktop().broughtToFront, c.broughtToFront);
+  }
 }
 
 TEST(Window, LabelsShowMarkupAsPlainText) {

@@ -87,6 +87,7 @@ TEST_F(StartupSequence, DressesTheWindowFromTheSetup) {
     SCOPED_TRACE(c.name);
     fw::DestroyImplicitInstances();
     fw::ResetQuitForTests();
+    fw::RecordDesktopForTests(true);
     BundleWriter::BundleSpec spec;
     spec.dataFields = c.data;
     spec.dataFields[1] = "unused";  // keeps the data file from being empty
@@ -97,6 +98,8 @@ TEST_F(StartupSequence, DressesTheWindowFromTheSetup) {
     MorvexWindow& window = Launch();
     EXPECT_FALSE(fw::QuitRequested());
     EXPECT_TRUE(window.Visible());
+    // The request at the start is applied once the dressed window shows.
+    EXPECT_EQ(fw::RecordedDesktop().broughtToFront, std::vector<std::string>{c.title});
     EXPECT_EQ(window.Title(), c.title);
     EXPECT_EQ(window.QuitBtn().Caption(), c.quit);
     EXPECT_EQ(window.InstallBtn().Caption(), c.install);
@@ -114,6 +117,25 @@ TEST_F(StartupSequence, DressesTheWindowFromTheSetup) {
     EXPECT_FALSE(window.CopyrightLabel().Visible());
     EXPECT_FALSE(window.ProgressBar1().Visible());
   }
+}
+
+TEST_F(StartupSequence, AfterTheExecuteBeforeProgramTheDressedWindowComesUpInFront) {
+  BundleWriter::BundleSpec spec;
+  spec.dataFields = {{8, "ReadMe.txt"}};
+  spec.textFields = {{9, "Product Setup"}};
+  spec.extraFiles = {{"ReadMe.txt", "The program the setup opens first.", {}}};
+  WriteBundle(spec);
+  int64_t now = 0;
+  fw::SetTestClock([&now] { return now; },
+                   [&now] {
+                     if (++now == 1) fw::Clipboard().SetText("VornelDone:");
+                   });
+  MorvexWindow& window = Launch();
+  fw::SetTestClock({}, {});
+  EXPECT_TRUE(window.Widget()->isVisible());
+  EXPECT_EQ(fw::RecordedDesktop().openedDocuments.size(), 1u);
+  EXPECT_EQ(fw::RecordedDesktop().frontRequests, 2);
+  EXPECT_EQ(fw::RecordedDesktop().broughtToFront, std::vector<std::string>{"Product Setup"});
 }
 
 TEST_F(StartupSequence, APictureThatCannotBeBuiltIsReportedOnceAndLeftOut) {
