@@ -25,10 +25,11 @@ void PushButton::SetCaption(const std::string& caption) {
   button_->setText(ShownText(caption).replace('&', "&&"));
 }
 
-void PushButton::SetDefault(bool value) {
-  default_ = value;
-  button_->setDefault(value);
-}
+// The toolkit keeps one default button per window, the one it draws; its flag is the only one
+// kept, so that Return always presses the button drawn as default.
+bool PushButton::Default() const { return button_->isDefault(); }
+
+void PushButton::SetDefault(bool value) { button_->setDefault(value); }
 
 void PushButton::Push() {
   if (!button_->isHidden() && button_->isEnabled() && Action) Action();

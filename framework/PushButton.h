@@ -14,8 +14,9 @@ class PushButton : public Control {
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
-  // Return presses the visible, enabled default button; Escape the cancel button.
-  bool Default() const { return default_; }
+  // Return presses the visible, enabled default button; Escape the cancel button. A window has
+  // one default button: setting one takes the role from the others.
+  bool Default() const;
   void SetDefault(bool value);
   bool Cancel() const { return cancel_; }
   void SetCancel(bool value) { cancel_ = value; }
@@ -30,7 +31,6 @@ class PushButton : public Control {
  private:
   QPushButton* button_;
   std::string caption_;
-  bool default_ = false;
   bool cancel_ = false;
 };
 

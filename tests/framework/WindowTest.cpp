@@ -83,6 +83,35 @@ TEST(Window, ReturnAndEscapeRespectTheButtonRoles) {
   }
 }
 
+TEST(Window, SettingADefaultButtonTakesTheRoleFromTheOthers) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, bool>> steps;  // button, Default set to
+    std::string expected;                               // the one default button; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"a second default takes the role", {{"Yes", true}, {"No", true}}, "No"},
+      {"and gives it back", {{"Yes", true}, {"No", true}, {"Yes", true}}, "Yes"},
+      {"clearing another button keeps the default", {{"Yes", true}, {"No", false}}, "Yes"},
+      {"clearing the default leaves none", {{"Yes", true}, {"Yes", false}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TwoButtonWindow window;
+    for (const auto& [button, value] : c.steps) window.Button(button).SetDefault(value);
+    for (const std::string name : {"Yes", "No"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(window.Button(name).Default(), name == c.expected);
+      EXPECT_EQ(static_cast<QPushButton*>(window.Button(name).Widget())->isDefault(), name == c.expected);  // drawn
+    }
+    testsupport::ScriptedUser user;
+    user.Return();
+    if (c.expected.empty()) user.Press("Yes");  // Return left the window up; answer it
+    window.ShowModal();
+    EXPECT_EQ(window.pressed, c.expected.empty() ? "Yes" : c.expected);
+  }
+}
+
 TEST(Window, WindowManagerCloseDoesNothingWithoutACloseBox) {
   TwoButtonWindow window;
   testsupport::ScriptedUser user;
