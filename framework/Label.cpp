@@ -75,9 +75,11 @@ void Label::SetUnderline(bool underline) {
   label_->setFont(font);
 }
 
-void Label::SetTextSize(int points) {
+void Label::SetTextSize(int size) {
+  // Design sizes are in points of a 72-dpi layout, where a point is a pixel; as toolkit points
+  // they would grow by a third at 96 dpi and no longer fit their label.
   QFont font = label_->font();
-  font.setPointSize(points);
+  font.setPixelSize(size);
   label_->setFont(font);
 }
 

@@ -23,7 +23,8 @@ class Label : public Control {
   Alignment TextAlignment() const { return alignment_; }
   void SetTextColor(int red, int green, int blue);
   void SetUnderline(bool underline);
-  void SetTextSize(int points);
+  // The font size in design points, which are the window's own pixels.
+  void SetTextSize(int size);
 
   // The MouseDown event handler: click position in the control; the result is not used here.
   std::function<bool(int x, int y)> MouseDown;

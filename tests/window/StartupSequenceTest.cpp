@@ -2,7 +2,10 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QImage>
 #include <QObject>
+#include <QPainter>
+#include <QPixmap>
 #include <map>
 
 #include "app/App.h"
@@ -136,6 +139,44 @@ TEST_F(StartupSequence, AfterTheExecuteBeforeProgramTheDressedWindowComesUpInFro
   EXPECT_EQ(fw::RecordedDesktop().openedDocuments.size(), 1u);
   EXPECT_EQ(fw::RecordedDesktop().frontRequests, 2);
   EXPECT_EQ(fw::RecordedDesktop().broughtToFront, std::vector<std::string>{"Product Setup"});
+}
+
+// The lowest row holding ink (a pixel clearly darker than the white around it) in the rows
+// [top, top + height) and columns [left, left + width) of `image`, counted from `top`; -1 when none.
+int LowestInkRow(const QImage& image, int left, int top, int width, int height) {
+  for (int y = height - 1; y >= 0; --y)
+    for (int x = 0; x < width; ++x)
+      if (qGray(image.pixel(left + x, top + y)) < 160) return y;
+  return -1;
+}
+
+TEST_F(StartupSequence, TheDressedWindowShowsTheCopyrightLineWhole) {
+  const std::string copyright = "(c) 2026 Jyg Quality Goods";  // descenders: j, y, g, Q
+  BundleWriter::BundleSpec spec;
+  spec.dataFields = {{1, "unused"}};
+  spec.textFields = {{2, "Welcome to the product."}, {8, copyright}, {9, "Product Setup"}};
+  WriteBundle(spec);
+  MorvexWindow& window = Launch();
+  ASSERT_TRUE(window.CopyrightLabel().Visible());
+
+  const QImage shot = window.Widget()->grab().toImage();
+  std::filesystem::create_directories(VORNEL_TEST_ARTIFACTS);
+  shot.save(QString::fromStdString(std::string(VORNEL_TEST_ARTIFACTS) + "/dressed-window.png"));
+
+  // The same line drawn with the label's font where nothing cuts it off.
+  const fw::Label& label = window.CopyrightLabel();
+  QImage free(label.Width(), 4 * label.Height(), QImage::Format_RGB32);
+  free.fill(Qt::white);
+  {
+    QPainter painter(&free);
+    painter.setFont(label.Widget()->font());
+    painter.setPen(Qt::black);
+    painter.drawText(free.rect(), Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(copyright));
+  }
+  const int wholeLine = LowestInkRow(free, 0, 0, free.width(), free.height());
+  ASSERT_GE(wholeLine, 0);
+  EXPECT_LT(wholeLine, label.Height()) << "the line is taller than its label";
+  EXPECT_EQ(LowestInkRow(shot, label.Left(), label.Top(), label.Width(), label.Height()), wholeLine);
 }
 
 TEST_F(StartupSequence, APictureThatCannotBeBuiltIsReportedOnceAndLeftOut) {
