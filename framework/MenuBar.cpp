@@ -2,6 +2,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QVariant>
 #include <QWidget>
 
 #include "framework/Application.h"
@@ -16,10 +21,27 @@ QKeySequence ToKeySequence(const std::string& shortcut) {
   return QKeySequence(text);
 }
 
-// The standard edit commands act on the focused text control when it has them.
-void SendToFocus(const char* slot) {
-  if (QWidget* focus = QApplication::focusWidget())
-    QMetaObject::invokeMethod(focus, slot, Qt::DirectConnection);
+// A standard edit command on the focused widget when it has that command (a text field or
+// area); on a button or anything else nothing happens, and nothing is said. Read-only text keeps
+// its text.
+void SendToFocus(const char* slot, bool changesText) {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || focus->metaObject()->indexOfSlot(QByteArray(slot) + "()") < 0) return;
+  if (changesText && focus->property("readOnly").toBool()) return;
+  QMetaObject::invokeMethod(focus, slot, Qt::DirectConnection);
+}
+
+// Delete removes the selection and nothing else; the text widgets have no common slot for it.
+void DeleteFocusedSelection() {
+  QWidget* focus = QApplication::focusWidget();
+  if (focus == nullptr || focus->property("readOnly").toBool()) return;
+  if (auto* field = qobject_cast<QLineEdit*>(focus)) {
+    if (field->hasSelectedText()) field->del();
+  } else if (auto* plain = qobject_cast<QPlainTextEdit*>(focus)) {
+    plain->textCursor().removeSelectedText();
+  } else if (auto* rich = qobject_cast<QTextEdit*>(focus)) {
+    rich->textCursor().removeSelectedText();
+  }
 }
 
 }  // namespace
@@ -50,12 +72,12 @@ QAction* MenuItem::Action() {
 }
 
 void MenuItem::Trigger() {
-  if (name_ == "EditUndo") SendToFocus("undo");
-  if (name_ == "EditCut") SendToFocus("cut");
-  if (name_ == "EditCopy") SendToFocus("copy");
-  if (name_ == "EditPaste") SendToFocus("paste");
-  if (name_ == "EditClear") SendToFocus("del");
-  if (name_ == "EditSelectAll") SendToFocus("selectAll");
+  if (name_ == "EditUndo") SendToFocus("undo", true);
+  if (name_ == "EditCut") SendToFocus("cut", true);
+  if (name_ == "EditCopy") SendToFocus("copy", false);
+  if (name_ == "EditPaste") SendToFocus("paste", true);
+  if (name_ == "EditClear") DeleteFocusedSelection();
+  if (name_ == "EditSelectAll") SendToFocus("selectAll", false);
 }
 
 void QuitMenuItem::Trigger() { Quit(0); }
