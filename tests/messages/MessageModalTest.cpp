@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,34 @@ TEST(MessageModal, FreshWindowHasTheDesignStateAndLeavesTheRolesToTheCaller) {
     EXPECT_TRUE(button->Visible());
   }
   EXPECT_EQ(window.fBtnName, "");
+}
+
+// The yes/no question sizes its window from these figures.
+TEST(MessageModal, DesignFiguresAndTabOrder) {
+  MessageModal window;
+  EXPECT_EQ(window.Width(), 572);
+  EXPECT_EQ(window.Height(), 243);
+  struct Bounds {
+    const char* name;
+    int left, top, width, height;
+  };
+  const Bounds bounds[] = {{"Btn2", 380, 203, 80, 20},
+                           {"MessageText", 20, 14, 532, 177},
+                           {"Btn3", 472, 203, 80, 20},
+                           {"Btn1", 288, 203, 80, 20}};
+  for (const auto& b : bounds) {
+    SCOPED_TRACE(b.name);
+    const fw::Control& control = *window.ControlByName(b.name);
+    EXPECT_EQ((std::vector<int>{control.Left(), control.Top(), control.Width(), control.Height()}),
+              (std::vector<int>{b.left, b.top, b.width, b.height}));
+  }
+  window.Show();
+  std::vector<std::string> order;
+  for (int i = 0; i < 4; ++i) {
+    QTest::keyClick(window.Widget(), Qt::Key_Tab);
+    order.push_back(window.Widget()->focusWidget()->objectName().toStdString());
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Btn2", "Btn3", "Btn1", "Btn2"}));
 }
 
 TEST(MessageModal, APressStoresTheCallersCaptionAndEndsTheModal) {

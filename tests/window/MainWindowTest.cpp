@@ -12,55 +12,23 @@
 
 namespace {
 
-struct ControlDesign {
-  const char* name;
-  int left, top, width, height;
-  const char* text;
-  bool visible;
-  int tabIndex;
-};
-
-TEST(MainWindow, DesignOfTheWindowAndItsControls) {
+// The rules every window keeps are checked in WindowDesignTest; here only what this window's
+// users see of its design: the frame, which controls show before the start-up dresses it, and
+// which button Return presses.
+TEST(MainWindow, TheUndressedWindow) {
   MorvexWindow& window = MorvexWindow::Instance();
   EXPECT_EQ(window.Width(), 396);
   EXPECT_EQ(window.Height(), 238);
   EXPECT_EQ(window.Title(), "Install");
   EXPECT_FALSE(window.HasCloseButton());
   EXPECT_FALSE(window.Widget()->windowFlags() & Qt::WindowCloseButtonHint);
-
-  const ControlDesign design[] = {
-      {"QuitBtn", 204, 198, 80, 20, "Quit", true, 1},
-      {"InstallBtn", 296, 198, 80, 20, "Install", true, 2},
-      {"MessageLabel", 96, 14, 204, 77, "", true, 5},
-      {"ProgressBar1", 37, 198, 155, 20, "", false, 4},
-      {"URLLabel", 20, 104, 356, 20, "URL", false, 7},
-      {"PictureCanvas", 20, 12, 64, 64, "", false, 7},
-      {"LogoCanvas", 312, 12, 64, 64, "", false, 7},
-      {"CopyrightLabel", 20, 226, 356, 12, "", false, 9},
-      {"InfoBtn", 20, 198, 80, 20, "Info", false, 11},
-  };
-  ASSERT_EQ(window.Controls().size(), std::size(design));
-  for (size_t i = 0; i < std::size(design); ++i) {
-    const auto& want = design[i];
-    const fw::Control& got = *window.Controls()[i];
-    SCOPED_TRACE(want.name);
-    EXPECT_EQ(got.Name(), want.name);  // creation order
-    EXPECT_EQ(got.Widget()->objectName().toStdString(), want.name);
-    EXPECT_EQ(got.Left(), want.left);
-    EXPECT_EQ(got.Top(), want.top);
-    EXPECT_EQ(got.Width(), want.width);
-    EXPECT_EQ(got.Height(), want.height);
-    EXPECT_EQ(got.Text(), want.text);
-    EXPECT_EQ(got.Visible(), want.visible);
-    EXPECT_EQ(got.TabIndex(), want.tabIndex);
-    EXPECT_TRUE(got.Enabled());
-  }
+  std::vector<std::string> shown;
+  for (const auto& control : window.Controls())
+    if (control->Visible()) shown.push_back(control->Name());
+  EXPECT_EQ(shown, (std::vector<std::string>{"QuitBtn", "InstallBtn", "MessageLabel"}));
   EXPECT_TRUE(window.InstallBtn().Default());
-  EXPECT_FALSE(window.QuitBtn().Default());
-  EXPECT_FALSE(window.QuitBtn().Cancel() || window.InstallBtn().Cancel() || window.InfoBtn().Cancel());
+  EXPECT_EQ(window.InfoBtn().Caption(), "Info");
   EXPECT_EQ(window.URLLabel().TextAlignment(), fw::Label::Alignment::Center);
-  EXPECT_EQ(window.ProgressBar1().Maximum(), 100);
-  EXPECT_EQ(window.ProgressBar1().Value(), 0);
 }
 
 TEST(MainWindow, TabMovesThroughTheButtonsByTabIndex) {

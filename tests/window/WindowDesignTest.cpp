@@ -10,7 +10,11 @@
 #include "framework/MsgBox.h"
 #include "framework/PushButton.h"
 #include "framework/Window.h"
+#include "http/HttpProgress.h"
+#include "library/LicenseAgreementWindow.h"
 #include "library/MessageModal.h"
+#include "library/THtmlNotesDlg.h"
+#include "library/YesNoDialog.h"
 #include "tests/support/ScriptedUser.h"
 #include "window/MorvexWindow.h"
 
@@ -25,6 +29,12 @@ struct WindowFactory {
   std::function<void(const Check&)> with;
 };
 
+template <class W>
+void WithNew(const Check& check) {
+  W window;
+  check(window);
+}
+
 void WithMessageBox(const std::string& text, const Check& check) {
   testsupport::ScriptedUser user;
   user.Then(check).Press("OK");
@@ -34,10 +44,11 @@ void WithMessageBox(const std::string& text, const Check& check) {
 const std::vector<WindowFactory>& EveryWindowClass() {
   static const std::vector<WindowFactory> factories = {
       {"main window", [](const Check& check) { check(MorvexWindow::Instance()); }},
-      {"message window", [](const Check& check) {
-         MessageModal window;
-         check(window);
-       }},
+      {"message window", WithNew<MessageModal>},
+      {"yes/no window", WithNew<YesNoDialog>},
+      {"plain-text notes window", WithNew<LicenseAgreementWindow>},
+      {"HTML notes window", WithNew<THtmlNotesDlg>},
+      {"transfer wait window", WithNew<THttpProgress>},
       {"message box", [](const Check& check) { WithMessageBox("Installation Failed", check); }},
       {"message box with a long text",
        [](const Check& check) { WithMessageBox(std::string(20000, 'W') + " " + std::string(5000, 'x'), check); }},
