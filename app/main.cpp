@@ -2,8 +2,8 @@
 #include "framework/Platform.h"
 #include "window/MorvexWindow.h"
 
-int main(int argc, char** argv) {
-  fw::Platform platform(argc, argv);
+int main(int, char** argv) {
+  fw::Platform platform(argv[0]);
   App& app = App::Instance();
   return app.Run([] { MorvexWindow::Instance().Open(); });
 }

@@ -8,6 +8,7 @@
 
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
+#include "framework/PropertyList.h"
 
 namespace fw {
 namespace {
@@ -37,12 +38,25 @@ void StartDetached(const std::filesystem::path& program) {
 
 }  // namespace
 
+std::optional<FolderItem> BundleProgram(const FolderItem& bundle) {
+  const FolderItem contents = bundle.Child("Contents");
+  std::string name = bundle.Name();
+  name.resize(name.size() > 4 ? name.size() - 4 : 0);  // without ".app"
+  std::string plist;
+  if (contents.Child("Info.plist").ReadAll(plist)) {
+    if (auto named = PropertyList::TopLevelString(plist, "CFBundleExecutable"); named && !named->empty())
+      name = std::move(*named);
+  }
+  // The name comes from the bundle: it may only pick a program inside Contents/MacOS.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+  return contents.Child("MacOS").Child(name);
+}
+
 void Launch(const FolderItem& item) {
   if (!item.Exists()) return;
   if (IsBundle(item)) {
-    const std::string name = item.Name();
-    const auto program = item.FsPath() / "Contents" / "MacOS" / name.substr(0, name.size() - 4);
-    if (IsProgram(program)) StartDetached(program);
+    const auto program = BundleProgram(item);
+    if (program && IsProgram(program->FsPath())) StartDetached(program->FsPath());
     return;
   }
   if (IsProgram(item.FsPath())) {

@@ -1,12 +1,19 @@
 #pragma once
+#include <optional>
+
 #include "framework/FolderItem.h"
 
 namespace fw {
 
 // Opens the item as the desktop would and returns at once, keeping no handle on what it
-// started: an application bundle "X.app" starts its program "Contents/MacOS/X", an executable
-// file starts itself, anything else goes to the desktop's default handler. A started program
+// started: an application bundle starts its program (BundleProgram), an executable file
+// starts itself, anything else goes to the desktop's default handler. A started program
 // sees the same host root as this process. A missing item opens nothing.
 void Launch(const FolderItem& item);
+
+// The program an application bundle "X.app" starts: "Contents/MacOS/<name>" for the name its
+// "Contents/Info.plist" gives (CFBundleExecutable), else "Contents/MacOS/X". None when the
+// name given is not the name of an item in that folder.
+std::optional<FolderItem> BundleProgram(const FolderItem& bundle);
 
 }  // namespace fw

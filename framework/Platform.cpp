@@ -9,9 +9,10 @@
 
 namespace fw {
 
-Platform::Platform(int& argc, char** argv) {
+Platform::Platform(const char* programName) : programName_(programName != nullptr ? programName : "") {
+  argv_[0] = programName_.data();
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-  app_ = std::make_unique<QApplication>(argc, argv);
+  app_ = std::make_unique<QApplication>(argc_, argv_);
   // Windows are hidden, never closed, by the installer; only Quit ends the application.
   QApplication::setQuitOnLastWindowClosed(false);
   HostRoot::LoadFromEnvironment();

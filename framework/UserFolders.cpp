@@ -16,14 +16,19 @@ std::string LoginName() {
   return "user";
 }
 
+std::string PasswordDatabaseHome() {
+  const passwd* pw = ::getpwuid(::getuid());
+  if (pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/') return pw->pw_dir;
+  return std::string();
+}
+
 }  // namespace
 
 std::string UserHomeText() {
-  if (HostRoot::Get() == "/") {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && *home == '/') return home;
-  }
-  return "/Users/" + LoginName();
+  if (HostRoot::Get() != "/") return "/Users/" + LoginName();
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/') return home;
+  return PasswordDatabaseHome();
 }
 
 void MakePrivateFolders(const std::filesystem::path& path) {

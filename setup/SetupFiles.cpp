@@ -75,10 +75,19 @@ std::string ReadSetupFile(const fw::FolderItem& resources, std::string_view name
 
 }  // namespace
 
+std::vector<std::string_view> DataFields(std::string_view macRoman, size_t limit) {
+  return Fields::Split(macRoman, kDataSeparator, limit);
+}
+
+std::vector<std::string_view> TextDataFields(std::string_view textData, size_t limit) {
+  if (textData.starts_with(kByteOrderMark)) textData.remove_prefix(kByteOrderMark.size());
+  return Fields::Split(textData, kTextDataSeparator, limit);
+}
+
 void ApplyDataFields(std::string_view macRoman, InstallSettings& s) {
   // The separator is ASCII and MacRoman has one byte per character, so the fields can be
   // cut first and each converted straight into its setting.
-  const auto f = Fields::Split(macRoman, kDataSeparator, kDataFieldCount);
+  const auto f = DataFields(macRoman, kDataFieldCount);
   const auto field = [&f](size_t n) { return fw::MacRomanToUtf8(Fields::Nth(f, n)); };
   s.fApplicationFolder = Flag(field(2));
   s.fExecuteAfterName = field(3);
@@ -91,8 +100,7 @@ void ApplyDataFields(std::string_view macRoman, InstallSettings& s) {
 }
 
 void ApplyTextDataFields(std::string_view textData, InstallSettings& s) {
-  if (textData.starts_with(kByteOrderMark)) textData.remove_prefix(kByteOrderMark.size());
-  const auto f = Fields::Split(textData, kTextDataSeparator, kTextDataFieldCount);
+  const auto f = TextDataFields(textData, kTextDataFieldCount);
   const auto field = [&f](size_t n) { return Fields::Nth(f, n); };
   s.fAgreement = SetupText::ReadPlainOrHtmlText(field(1));
   s.fMessage = field(2);

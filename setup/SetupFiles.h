@@ -1,7 +1,9 @@
 #pragma once
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/FolderItem.h"
 #include "setup/InstallSettings.h"
@@ -23,6 +25,12 @@ bool ReadData(const std::optional<fw::FolderItem>& executable, InstallSettings& 
 
 // The decision and parsing of ReadData on the files' contents.
 bool ParseSetupFiles(std::string scrambledData, std::string_view textData, InstallSettings& settings);
+
+// The fields of the unscrambled setup data and of the setup text, cut as the reader cuts
+// them (a byte-order mark before the setup text skipped); at most `limit` of them.
+std::vector<std::string_view> DataFields(std::string_view macRoman, size_t limit = std::numeric_limits<size_t>::max());
+std::vector<std::string_view> TextDataFields(std::string_view textData,
+                                             size_t limit = std::numeric_limits<size_t>::max());
 
 // Fills the settings of the unscrambled setup data (MacRoman text), converting each field
 // to UTF-8.

@@ -1,8 +1,12 @@
 #include "tools/BundleWriter.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
+#include "framework/PropertyList.h"
 #include "framework/TextEncoding.h"
+#include "library/Fields.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"
 
@@ -14,17 +18,53 @@ namespace {
 // Field numbers above this are surely a typing error and would make huge files.
 constexpr int kHighestFieldNumber = 1000;
 
-std::string JoinFields(const std::map<int, std::string>& fields, std::string_view separator,
-                       const std::set<int>& hexFields = {}) {
-  std::string out;
+// The fields from 1 to the highest number given, each in the form it takes in its file; a
+// number not given is an empty field.
+template <typename Form>
+std::vector<std::string> Numbered(const std::map<int, std::string>& fields, Form form) {
+  std::vector<std::string> out;
   const int last = fields.empty() ? 0 : fields.rbegin()->first;
   for (int n = 1; n <= last; ++n) {
-    if (n > 1) out += separator;
     const auto it = fields.find(n);
-    if (it == fields.end()) continue;
-    out += hexFields.contains(n) ? HexForm(it->second) : it->second;
+    out.push_back(it == fields.end() ? std::string() : form(n, it->second));
   }
   return out;
+}
+
+std::vector<std::string> DataFieldBytes(const BundleSpec& spec) {
+  return Numbered(spec.dataFields, [](int, const std::string& value) { return fw::Utf8ToMacRoman(value); });
+}
+
+std::vector<std::string> TextDataFieldBytes(const BundleSpec& spec) {
+  return Numbered(spec.textFields, [&spec](int n, const std::string& value) {
+    return spec.htmlTextFields.contains(n) ? HexForm(value) : value;
+  });
+}
+
+std::string Joined(const std::vector<std::string>& fields, std::string_view separator) {
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) out += separator;
+    out += fields[i];
+  }
+  return out;
+}
+
+// Whether the installer, cutting the file as it does (`cut`), finds every field where it was
+// put. A field that holds the separator, or ends in part of it and so forms it with the next
+// one, would shift the fields after it.
+bool ReadsBack(const std::vector<std::string_view>& cut, const std::vector<std::string>& fields, const char* what,
+               std::string_view separator, std::string& error) {
+  for (size_t n = 1; n <= std::max(cut.size(), fields.size()); ++n) {
+    const std::string_view meant = n <= fields.size() ? std::string_view(fields[n - 1]) : std::string_view();
+    if (Fields::Nth(cut, n) != meant) {
+      error = std::string(what) + " field " + std::to_string(n) +
+              " would not read back as written: as stored, it holds the separator \"" + std::string(separator) +
+              "\" or forms it with the separator after it";
+      return false;
+    }
+  }
+  return true;
 }
 
 // A file name that stays inside its folder.
@@ -32,15 +72,10 @@ bool IsPlainName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-bool CheckFields(const std::map<int, std::string>& fields, std::string_view separator, const char* what,
-                 std::string& error) {
+bool CheckFieldNumbers(const std::map<int, std::string>& fields, const char* what, std::string& error) {
   for (const auto& [n, value] : fields) {
     if (n < 1 || n > kHighestFieldNumber) {
       error = std::string(what) + " field number " + std::to_string(n) + " is out of range";
-      return false;
-    }
-    if (value.find(separator) != std::string::npos) {
-      error = std::string(what) + " field " + std::to_string(n) + " holds its file's separator";
       return false;
     }
   }
@@ -62,8 +97,7 @@ bool Check(const BundleSpec& spec, std::string& error) {
       return false;
     }
   }
-  return CheckFields(spec.dataFields, SetupFiles::kDataSeparator, "data", error) &&
-         CheckFields(spec.textFields, SetupFiles::kTextDataSeparator, "text", error);
+  return CheckFieldNumbers(spec.dataFields, "data", error) && CheckFieldNumbers(spec.textFields, "text", error);
 }
 
 bool WriteFile(const fs::path& path, std::string_view bytes, std::string& error) {
@@ -95,15 +129,29 @@ std::string HexForm(std::string_view text) {
 }
 
 std::string DataFileContent(const BundleSpec& spec) {
-  return ViewConst::Encrypt(fw::Utf8ToMacRoman(JoinFields(spec.dataFields, SetupFiles::kDataSeparator)));
+  return ViewConst::Encrypt(Joined(DataFieldBytes(spec), SetupFiles::kDataSeparator));
 }
 
 std::string TextDataFileContent(const BundleSpec& spec) {
-  return JoinFields(spec.textFields, SetupFiles::kTextDataSeparator, spec.htmlTextFields);
+  return Joined(TextDataFieldBytes(spec), SetupFiles::kTextDataSeparator);
 }
 
+namespace {
+
+// The files' bytes cut as the installer cuts them give back every field where it was put.
+bool SetupFilesReadBack(const BundleSpec& spec, std::string& error) {
+  const std::vector<std::string> data = DataFieldBytes(spec);
+  const std::vector<std::string> text = TextDataFieldBytes(spec);
+  const std::string joinedData = Joined(data, SetupFiles::kDataSeparator);
+  const std::string joinedText = Joined(text, SetupFiles::kTextDataSeparator);
+  return ReadsBack(SetupFiles::DataFields(joinedData), data, "data", SetupFiles::kDataSeparator, error) &&
+         ReadsBack(SetupFiles::TextDataFields(joinedText), text, "text", SetupFiles::kTextDataSeparator, error);
+}
+
+}  // namespace
+
 bool Write(const BundleSpec& spec, const fs::path& folder, WrittenBundle& written, std::string& error) {
-  if (!Check(spec, error)) return false;
+  if (!Check(spec, error) || !SetupFilesReadBack(spec, error)) return false;
   written.bundle = folder / (spec.appName + ".app");
   written.resources = written.bundle / "Contents" / "Resources";
   const fs::path macOS = written.bundle / "Contents" / "MacOS";
@@ -127,9 +175,10 @@ bool Write(const BundleSpec& spec, const fs::path& folder, WrittenBundle& writte
                     fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);
   }
-  if (!WriteFile(written.resources / std::string(SetupFiles::kDataFileName), DataFileContent(spec), error) ||
-      !WriteFile(written.resources / std::string(SetupFiles::kTextDataFileName), TextDataFileContent(spec),
-                 error)) {
+  const std::string infoPlist = fw::PropertyList::WithStrings({{"CFBundleExecutable", exeName}});
+  if (!WriteFile(written.bundle / "Contents" / "Info.plist", infoPlist, error) ||
+      !WriteFile(written.resources / std::string(SetupFiles::kDataFileName), DataFileContent(spec), error) ||
+      !WriteFile(written.resources / std::string(SetupFiles::kTextDataFileName), TextDataFileContent(spec), error)) {
     return false;
   }
   for (const ExtraFile& file : spec.extraFiles) {

@@ -7,8 +7,9 @@
 #include <vector>
 
 // Writes installer bundles for tests and demos, the way the installer builder lays them
-// out: "<App>.app/Contents/MacOS/<executable>" and, in "Contents/Resources", the scrambled
-// setup data "Data", the setup text "TextData" and any further files.
+// out: "<App>.app/Contents/MacOS/<executable>", "Contents/Info.plist" naming that executable
+// and, in "Contents/Resources", the scrambled setup data "Data", the setup text "TextData"
+// and any further files.
 namespace BundleWriter {
 
 struct ExtraFile {
@@ -44,7 +45,9 @@ std::string TextDataFileContent(const BundleSpec& spec);
 std::string HexForm(std::string_view text);
 
 // Writes the bundle into `folder`, replacing a bundle of the same name. False with a
-// reason in `error` when the description is not valid or a file cannot be written.
+// reason in `error` when the description is not valid, a setup file would not read back
+// field for field as given (a field holding its file's separator, or ending in part of it),
+// or a file cannot be written.
 bool Write(const BundleSpec& spec, const std::filesystem::path& folder, WrittenBundle& written,
            std::string& error);
 

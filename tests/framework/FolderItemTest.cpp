@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/FolderItem.h"
 #include "framework/HostRoot.h"
 #include "framework/SpecialFolder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -64,6 +69,27 @@ TEST(FolderItem, ALinkExistsOnlyWhileItsOriginalDoes) {
   EXPECT_TRUE(fw::FolderItem("/to-file").Delete());
   EXPECT_FALSE(std::filesystem::is_symlink(root.Path() / "to-file"));
   EXPECT_EQ(testsupport::ReadFile(root.Path() / "file"), "x");
+}
+
+TEST(SpecialFolder, BelowTheRealRootTheHomeFolderIsTheUsersOwnWithOrWithoutHOME) {
+  // As a user whose home folder only the password database names ("nobody" has one that is
+  // not under /Users).
+  EXPECT_TRUE(testsupport::AsUnprivilegedUser([] {
+    fw::HostRoot::Set("/");
+    const passwd* entry = ::getpwuid(::getuid());
+    if (entry == nullptr) return false;
+    const std::string database = entry->pw_dir;
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {nullptr, database}, {"", database}, {"relative/home", database}, {"/srv/home", "/srv/home"}};
+    for (const auto& [home, expected] : cases) {
+      if (home != nullptr)
+        ::setenv("HOME", home, 1);
+      else
+        ::unsetenv("HOME");
+      if (fw::SpecialFolder::UserHome().NativePath() != expected) return false;
+    }
+    return true;
+  }));
 }
 
 TEST(SpecialFolder, TemporaryFolderIsPrivateToTheUser) {

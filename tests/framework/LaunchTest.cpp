@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/ClipboardStore.h"
 #include "framework/Desktop.h"
@@ -36,6 +38,45 @@ TEST_F(Launching, StartsTheProgramOfABundleUnderTheSameHostRoot) {
   }
   EXPECT_FALSE(fs::exists(root_.Path() / "Applications/pwned"));
   EXPECT_TRUE(fw::RecordedDesktop().openedDocuments.empty());
+}
+
+TEST_F(Launching, StartsTheProgramTheBundlesInfoNames) {
+  const auto bundle = peer::WriteBundle(root_.Path() / "Applications", "Tool", {"write started Runner"}, "Runner");
+  fw::Launch(fw::FolderItem(fw::HostRoot::FromHost(bundle.bundle)));
+  ASSERT_TRUE(peer::WaitUntilFinished(bundle));
+  EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "started Runner");
+}
+
+TEST(BundleProgram, InfoPlistNamesItElseTheBundlesName) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  const auto plist = [](const std::string& value) {
+    return "<plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>" + value + "</string></dict></plist>";
+  };
+  struct Case {
+    std::string what;
+    std::optional<std::string> infoPlist;  // none: no Info.plist
+    std::optional<std::string> program;
+  };
+  const std::vector<Case> cases = {
+      {"named", plist("Runner"), "/A/Tool.app/Contents/MacOS/Runner"},
+      {"no Info.plist", std::nullopt, "/A/Tool.app/Contents/MacOS/Tool"},
+      {"named empty", plist(""), "/A/Tool.app/Contents/MacOS/Tool"},
+      {"not a property list", "not xml", "/A/Tool.app/Contents/MacOS/Tool"},
+      {"a path out of the bundle", plist("../../../bin/sh"), std::nullopt},
+      {"the parent folder", plist(".."), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root.Path() / "A");
+    fs::create_directories(root.Path() / "A/Tool.app/Contents/MacOS");
+    if (c.infoPlist) root.Write("A/Tool.app/Contents/Info.plist", *c.infoPlist);
+    const auto program = fw::BundleProgram(fw::FolderItem("/A/Tool.app"));
+    ASSERT_EQ(program.has_value(), c.program.has_value());
+    if (program) {
+      EXPECT_EQ(program->NativePath(), *c.program);
+    }
+  }
 }
 
 TEST_F(Launching, StartsAnExecutableFileItself) {

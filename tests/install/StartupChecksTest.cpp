@@ -12,6 +12,7 @@
 #include "framework/TestHooks.h"
 #include "tests/install/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -159,6 +160,21 @@ TEST_F(AdministratorCheck, AnApplicationsFolderThatCannotTakeTheProbeStopsWithOn
               (std::vector<std::string>{"Cannot Install\n\nAn Administrator account is required to run this installer."}));
     EXPECT_EQ(FilesIn(root_.Path()), c.entriesAtTheTop);
   }
+}
+
+TEST_F(AdministratorCheck, AnApplicationsFolderTheUserMayNotWriteStopsWithOneMessage) {
+  fs::create_directories(Applications());
+  fs::permissions(root_.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(Applications(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  MorvexWindow& window = Window();
+  EXPECT_TRUE(testsupport::AsUnprivilegedUser([&window] {
+    testsupport::ScriptedUser user;
+    user.Press("OK");
+    return !window.CheckAdminAccount() &&
+           Messages(user) == std::vector<std::string>{
+                                 "Cannot Install\n\nAn Administrator account is required to run this installer."};
+  }));
+  EXPECT_TRUE(FilesIn(Applications()).empty());
 }
 
 }  // namespace

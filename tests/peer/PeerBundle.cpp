@@ -9,11 +9,11 @@
 namespace peer {
 
 BundleWriter::WrittenBundle WriteBundle(const std::filesystem::path& folder, const std::string& name,
-                                        const std::vector<std::string>& script) {
+                                        const std::vector<std::string>& script, const std::string& program) {
   BundleWriter::BundleSpec spec;
   spec.appName = name;
   spec.executable = VORNEL_PEER_PROGRAM;
-  spec.executableName = name;
+  spec.executableName = program.empty() ? name : program;
   std::string lines;
   for (const auto& line : script) lines += line + "\n";
   spec.extraFiles.push_back({"peer.script", lines, {}});

@@ -9,11 +9,13 @@
 
 #include "setup/Scrambler.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 #include "tools/BundleWriter.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadFile;
 using testsupport::SystemPath;
 using testsupport::TempFolder;
 using testsupport::WriteBytes;
@@ -143,11 +145,54 @@ TEST(SetupFiles, MissingEmptyOrUnreadableDataChangesNothing) {
 
 TEST(SetupFiles, DataThatCannotBeReadCountsAsMissing) {
   Bundle bundle(DistinctSpec());
+  // All but Data is open to the unprivileged user, so Data's own mode is what stops the read.
+  fs::permissions(bundle.temp.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
   fs::permissions(bundle.Resource("Data"), fs::perms::none);
-  if (std::ifstream(bundle.Resource("Data"))) GTEST_SKIP() << "file permissions do not bind this user";
+  EXPECT_TRUE(testsupport::AsUnprivilegedUser([&bundle] {
+    InstallSettings s;
+    return std::ifstream(bundle.Resource("TextData")).good() && !SetupFiles::ReadData(bundle.Executable(), s) &&
+           s == InstallSettings();
+  }));
+}
+
+// "Data" and "TextData" as the installer builder writes them, made once by hand outside this
+// project with the format's scrambler offsets (61 at even positions, 113 at odd ones).
+TEST(SetupFiles, FilesMadeByHandDecodeToKnownSettings) {
+  const fs::path folder = VORNEL_HANDMADE_SETUP_FILES;
   InstallSettings s;
-  EXPECT_FALSE(SetupFiles::ReadData(bundle.Executable(), s));
-  EXPECT_EQ(s, InstallSettings());
+  ASSERT_TRUE(SetupFiles::ParseSetupFiles(ReadFile(folder / "Data"), ReadFile(folder / "TextData"), s));
+  InstallSettings expected;
+  expected.fApplicationFolder = true;
+  expected.fExecuteAfterName = "Caf\xC3\xA9 \xE2\x82\xAC.app";
+  expected.fLogoPixelStr = "FF0000";
+  expected.fLogoWidth = 2;
+  expected.fLogoHeight = 3;
+  expected.fPicturePixelStr = "00FF00";
+  expected.fPromptToReplace = true;
+  expected.fExecuteBeforeName = "Before.app";
+  expected.fBackgroundPixelStr = "0000FF";
+  expected.fBackgroundWidth = 4;
+  expected.fBackgroundHeight = 5;
+  expected.fCenterMessage = true;
+  expected.fAgreement = "Agreement\nline 2";
+  expected.fMessage = "Welcome";
+  expected.fURLActual = "http://example.com/";
+  expected.fURLDisplayed = "Example";
+  expected.fInfo = "Info";
+  expected.fLabels = {"Leave", "Go"};
+  expected.fTargetFolder = "/Applications/Product";
+  expected.fCopyright = "\xC2\xA9 2026 Example";
+  expected.fWindowTitle = "Product Installer";
+  expected.fInstallationPatch = true;
+  expected.fInstallChoices = "choices";
+  expected.fInstallOptions = "options";
+  expected.fMinOS = "MacOS11.0";
+  expected.fMinRAM = "2GB";
+  expected.fCompletionURL = "http://example.com/done";
+  expected.fPreInstallNotes = "<HTML>\xC3\xA9</HTML>";
+  expected.fPostInstallNotes = "Notes\nend";
+  expected.fPostCopy = "post copy";
+  EXPECT_EQ(s, expected);
 }
 
 TEST(SetupFiles, NoBundleNoSettings) {

@@ -23,7 +23,7 @@ class FreshState : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   testing::InitGoogleTest(&argc, argv);
-  fw::Platform platform(argc, argv);
+  fw::Platform platform(argv[0]);
   testing::UnitTest::GetInstance()->listeners().Append(new FreshState);
   return RUN_ALL_TESTS();
 }

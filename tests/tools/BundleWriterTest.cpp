@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "framework/PropertyList.h"
 #include "setup/Scrambler.h"
+#include "setup/SetupFiles.h"
 #include "setup/SetupText.h"
 #include "tests/support/TempFolder.h"
 #include "tools/BundleDescription.h"
@@ -73,6 +77,11 @@ TEST(BundleWriter, RefusesSpecsThatWouldWriteAWrongBundle) {
       {"resource outside Resources", [](BundleWriter::BundleSpec& s) { s.extraFiles = {{"..", "x", {}}}; }},
       {"data separator in a field", [](BundleWriter::BundleSpec& s) { s.dataFields[1] = "a$|~b"; }},
       {"text separator in a field", [](BundleWriter::BundleSpec& s) { s.textFields[2] = "a|#|b"; }},
+      {"text field ending in part of its separator",
+       [](BundleWriter::BundleSpec& s) { s.textFields = {{1, "a|#"}, {2, "b"}}; }},
+      {"data field whose MacRoman form holds the separator",
+       [](BundleWriter::BundleSpec& s) { s.dataFields = {{3, "a$|\u4E00~b"}, {4, "c"}}; }},
+      {"byte-order mark the reader skips", [](BundleWriter::BundleSpec& s) { s.textFields[1] = "\xEF\xBB\xBFx"; }},
       {"field number 0", [](BundleWriter::BundleSpec& s) { s.textFields[0] = "x"; }},
   };
   TempFolder temp;
@@ -85,6 +94,50 @@ TEST(BundleWriter, RefusesSpecsThatWouldWriteAWrongBundle) {
     EXPECT_FALSE(BundleWriter::Write(spec, temp.Path(), written, error));
     EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(BundleWriter, EveryFieldReadsBackInItsPlace) {
+  // Fields that start or end in parts of their file's separator without forming it.
+  BundleWriter::BundleSpec spec;
+  spec.dataFields = {{1, "$|"}, {2, "~"}, {3, "|~after$"}, {5, "$$||~~"}, {8, "before$|"}, {9, "~\xC3\xA9"}};
+  spec.textFields = {{1, "a|"}, {2, "#|b"}, {3, "|"}, {4, "#"}, {5, "##||"}, {6, "L0||L2|"}, {9, "#|title"}};
+  TempFolder temp;
+  BundleWriter::WrittenBundle written;
+  std::string error;
+  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+
+  std::string data = ReadFile(written.resources / "Data");
+  ViewConst::DecryptStr(data);
+  const std::string textData = ReadFile(written.resources / "TextData");
+  const auto asStrings = [](const std::vector<std::string_view>& fields) {
+    return std::vector<std::string>(fields.begin(), fields.end());
+  };
+  EXPECT_EQ(asStrings(SetupFiles::DataFields(data)),
+            (std::vector<std::string>{"$|", "~", "|~after$", "", "$$||~~", "", "", "before$|", "~\x8E"}));
+  EXPECT_EQ(asStrings(SetupFiles::TextDataFields(textData)),
+            (std::vector<std::string>{"a|", "#|b", "|", "#", "##||", "L0||L2|", "", "", "#|title"}));
+
+  InstallSettings s;
+  ASSERT_TRUE(SetupFiles::ReadData(fw::FolderItem(testsupport::SystemPath(written.executable)), s));
+  EXPECT_EQ(s.fExecuteAfterName, "|~after$");
+  EXPECT_EQ(s.fExecuteBeforeName, "before$|");
+  EXPECT_EQ(s.fMessage, "#|b");
+  EXPECT_EQ(s.fLabels, (std::vector<std::string>{"L0", "", "L2", ""}));
+  EXPECT_EQ(s.fWindowTitle, "#|title");
+}
+
+TEST(BundleWriter, InfoPlistNamesTheExecutable) {
+  TempFolder temp;
+  WriteBytes(temp.Path() / "installer", "#!/bin/sh\n");
+  BundleWriter::BundleSpec spec;
+  spec.appName = "Product Setup";
+  spec.executable = temp.Path() / "installer";
+  spec.executableName = "Run & Install";
+  BundleWriter::WrittenBundle written;
+  std::string error;
+  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  EXPECT_EQ(fw::PropertyList::TopLevelString(ReadFile(written.bundle / "Contents/Info.plist"), "CFBundleExecutable"),
+            "Run & Install");
 }
 
 TEST(BundleDescription, ReadsEveryKindOfLine) {

@@ -49,9 +49,81 @@ TEST(MainWindow, TheSharedWindowIsBuiltOnce) {
   EXPECT_EQ(first.Controls().size(), 9u);
 }
 
+// Every install setting by name with its value as text, for comparing with a table.
+std::vector<std::pair<std::string, std::string>> Described(const InstallSettings& s) {
+  const auto number = [](int64_t n) { return std::to_string(n); };
+  return {
+      {"fExecuteAfterName", s.fExecuteAfterName},
+      {"fAgreement", s.fAgreement},
+      {"fApplicationFolder", number(s.fApplicationFolder)},
+      {"fLogoPixelStr", s.fLogoPixelStr},
+      {"fMessage", s.fMessage},
+      {"fPicturePixelStr", s.fPicturePixelStr},
+      {"fURLActual", s.fURLActual},
+      {"fLogoWidth", number(s.fLogoWidth)},
+      {"fLogoHeight", number(s.fLogoHeight)},
+      {"fPictureWidth", number(s.fPictureWidth)},
+      {"fPictureHeight", number(s.fPictureHeight)},
+      {"fURLDisplayed", s.fURLDisplayed},
+      {"fPromptToReplace", number(s.fPromptToReplace)},
+      {"fLabels", number(static_cast<int64_t>(s.fLabels.size())) + " labels"},
+      {"fInfo", s.fInfo},
+      {"fTargetFolder", s.fTargetFolder},
+      {"fExecuteBeforeName", s.fExecuteBeforeName},
+      {"fBackgroundPixelStr", s.fBackgroundPixelStr},
+      {"fBackgroundHeight", number(s.fBackgroundHeight)},
+      {"fBackgroundWidth", number(s.fBackgroundWidth)},
+      {"fCopyright", s.fCopyright},
+      {"fWindowTitle", s.fWindowTitle},
+      {"fCenterMessage", number(s.fCenterMessage)},
+      {"fInstallationPatch", number(s.fInstallationPatch)},
+      {"fInstallChoices", s.fInstallChoices},
+      {"fInstallOptions", s.fInstallOptions},
+      {"fMinOS", s.fMinOS},
+      {"fMinRAM", s.fMinRAM},
+      {"fCompletionURL", s.fCompletionURL},
+      {"fPreInstallNotes", s.fPreInstallNotes},
+      {"fPostInstallNotes", s.fPostInstallNotes},
+      {"fPostCopy", s.fPostCopy},
+  };
+}
+
 TEST(MainWindow, SettingsStartEmptyAndCustomLabelsReplaceOnlyWhenNotEmpty) {
   MorvexWindow& window = MorvexWindow::Instance();
-  EXPECT_TRUE(static_cast<const InstallSettings&>(window) == InstallSettings{});
+  EXPECT_EQ(Described(window), (std::vector<std::pair<std::string, std::string>>{
+                                   {"fExecuteAfterName", ""},
+                                   {"fAgreement", ""},
+                                   {"fApplicationFolder", "0"},
+                                   {"fLogoPixelStr", ""},
+                                   {"fMessage", ""},
+                                   {"fPicturePixelStr", ""},
+                                   {"fURLActual", ""},
+                                   {"fLogoWidth", "0"},
+                                   {"fLogoHeight", "0"},
+                                   {"fPictureWidth", "0"},
+                                   {"fPictureHeight", "0"},
+                                   {"fURLDisplayed", ""},
+                                   {"fPromptToReplace", "0"},
+                                   {"fLabels", "0 labels"},
+                                   {"fInfo", ""},
+                                   {"fTargetFolder", ""},
+                                   {"fExecuteBeforeName", ""},
+                                   {"fBackgroundPixelStr", ""},
+                                   {"fBackgroundHeight", "0"},
+                                   {"fBackgroundWidth", "0"},
+                                   {"fCopyright", ""},
+                                   {"fWindowTitle", ""},
+                                   {"fCenterMessage", "0"},
+                                   {"fInstallationPatch", "0"},
+                                   {"fInstallChoices", ""},
+                                   {"fInstallOptions", ""},
+                                   {"fMinOS", ""},
+                                   {"fMinRAM", ""},
+                                   {"fCompletionURL", ""},
+                                   {"fPreInstallNotes", ""},
+                                   {"fPostInstallNotes", ""},
+                                   {"fPostCopy", ""},
+                               }));
   EXPECT_TRUE(window.fLabels.empty());
   EXPECT_EQ(window.Label(0), "");
   window.fLabels = {"zero", "", " "};
