@@ -120,8 +120,7 @@ int main(int argc, char** argv) {
   const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/body";
 
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);  // no window is shown
-  int qtArgc = 1;
-  fw::Platform platform(qtArgc, argv);
+  fw::Platform platform(argv[0]);
   fw::Application app;
   std::vector<double> ours, curl;
   for (int i = 0; i < rounds; ++i) {
