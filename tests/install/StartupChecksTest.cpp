@@ -10,6 +10,7 @@
 
 #include "framework/SystemQueries.h"
 #include "framework/TestHooks.h"
+#include "install/AdministratorProbe.h"
 #include "tests/install/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
@@ -115,9 +116,9 @@ class AdministratorCheck : public InstallerTest {
   fs::path Applications() const { return Host("/Applications"); }
 };
 
-TEST_F(AdministratorCheck, ProbesTheApplicationsFolderAndLeavesNothingBehind) {
+TEST_F(AdministratorCheck, TheProbeLeavesNothingBehind) {
   fs::create_directories(Applications());
-  EXPECT_TRUE(Window().CheckAdminAccount());
+  EXPECT_TRUE(AdministratorProbe::FolderTakesNewItems("/Applications"));
   EXPECT_TRUE(FilesIn(Applications()).empty());
 }
 
@@ -128,7 +129,7 @@ TEST_F(AdministratorCheck, KeepsWhatAlreadyLiesUnderTheProbesName) {
   fs::create_symlink(root_.Path() / "Elsewhere/target", Applications() / "X-2.txt");
   fs::create_symlink(root_.Path() / "Elsewhere/gone", Applications() / "X-3.txt");
 
-  EXPECT_TRUE(Window().CheckAdminAccount());
+  EXPECT_TRUE(AdministratorProbe::FolderTakesNewItems("/Applications"));
   EXPECT_EQ(FilesIn(Applications()), (std::vector<std::string>{"X-1.txt", "X-2.txt", "X-3.txt", "X.txt"}));
   EXPECT_EQ(testsupport::ReadFile(Applications() / "X.txt"), "the user's own notes");
   EXPECT_EQ(testsupport::ReadFile(Applications() / "X-1.txt"), "more notes");
