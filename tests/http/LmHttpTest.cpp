@@ -55,7 +55,6 @@ TEST(TLmHttp, DownloadModeFailuresAreReportedAsText) {
   EXPECT_TRUE(request->fDone);
 
   // A file that cannot be written leaves the request undone, to end at the time-out.
-  testsupport::HttpServer server;
   testsupport::TempFolder folder;
   const fw::FolderItem unwritable(testsupport::SystemPath(folder.Path() / "missing" / "file"));
   auto undone = std::make_shared<HandlerCalls>();

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -40,6 +42,14 @@ void RunOrThrow(std::vector<std::string> args) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args[0] + " failed");
+}
+
+// Bounds the server thread's start and end, so that a fault there fails the run instead of hanging it.
+constexpr auto kServerDeadline = std::chrono::seconds(30);
+
+[[noreturn]] void Abandon(const char* what) {
+  std::fprintf(stderr, "test HTTP server %s within %lld s\n", what, static_cast<long long>(kServerDeadline.count()));
+  std::abort();
 }
 
 }  // namespace
@@ -82,11 +92,26 @@ HttpServer::HttpServer(std::unique_ptr<httplib::Server> server, std::string sche
   });
   port_ = s.bind_to_any_port("127.0.0.1");
   if (port_ <= 0) throw std::runtime_error("test server could not bind");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  std::promise<void> ended;
+  ended_ = ended.get_future();
+  thread_ = std::thread([server = server_.get(), ended = std::move(ended)]() mutable {
+    server->listen_after_bind();
+    ended.set_value();
+  });
+  // A stop that comes before the accept loop has begun is lost, and the join would never return.
+  const auto deadline = std::chrono::steady_clock::now() + kServerDeadline;
+  while (!s.is_running()) {
+    if (ended_.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready) {
+      thread_.join();
+      throw std::runtime_error("test server could not listen");
+    }
+    if (std::chrono::steady_clock::now() > deadline) Abandon("did not start");
+  }
 }
 
 HttpServer::~HttpServer() {
   server_->stop();
+  if (ended_.wait_for(kServerDeadline) != std::future_status::ready) Abandon("did not stop");
   thread_.join();
 }
 

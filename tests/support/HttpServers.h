@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -42,11 +43,11 @@ class HttpServer {
   HttpServer(std::unique_ptr<httplib::Server> server, std::string scheme);
 
  private:
-  void Serve();
   std::unique_ptr<httplib::Server> server_;
   std::string scheme_;
   int port_ = 0;
   std::thread thread_;
+  std::future<void> ended_;  // ready once the accept loop has returned
   mutable std::mutex mutex_;
   SeenRequest last_;
   int slowAnswers_ = 0;
