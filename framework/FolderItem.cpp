@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <new>
 
 #include "framework/BinaryStream.h"
+#include "framework/ExtendedAttributes.h"
+#include "framework/FileTree.h"
 #include "framework/HostRoot.h"
 #include "framework/LargeBuffer.h"
 
@@ -51,6 +54,41 @@ int64_t FolderItem::Length() const {
 
 bool FolderItem::IsWriteable() const { return ::access(FsPath().c_str(), W_OK) == 0; }
 
+int FolderItem::Permissions() const {
+  struct stat st {};
+  if (::lstat(FsPath().c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+bool FolderItem::SetPermissions(int mode) const {
+  return ::fchmodat(AT_FDCWD, FsPath().c_str(), static_cast<mode_t>(mode & 07777), AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+namespace {
+// The Finder information: 32 bytes whose finder flags (big-endian, at offset 8) hold the
+// invisible bit 0x4000.
+const std::string kFinderInfo = HostAttributeName("com.apple.FinderInfo");
+constexpr size_t kFinderInfoSize = 32;
+constexpr size_t kInvisibleByte = 8;
+constexpr char kInvisibleBit = 0x40;
+}  // namespace
+
+bool FolderItem::Visible() const {
+  const auto info = ReadAttribute(FsPath(), kFinderInfo);
+  return !info || info->size() <= kInvisibleByte || ((*info)[kInvisibleByte] & kInvisibleBit) == 0;
+}
+
+void FolderItem::SetVisible(bool visible) const {
+  std::string info = ReadAttribute(FsPath(), kFinderInfo).value_or(std::string());
+  info.resize(std::max(info.size(), kFinderInfoSize), '\0');
+  if (visible) {
+    info[kInvisibleByte] = static_cast<char>(info[kInvisibleByte] & ~kInvisibleBit);
+  } else {
+    info[kInvisibleByte] = static_cast<char>(info[kInvisibleByte] | kInvisibleBit);
+  }
+  WriteAttribute(FsPath(), kFinderInfo, info);
+}
+
 std::optional<FolderItem> FolderItem::Parent() const {
   std::string p = path_;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -63,6 +101,45 @@ std::optional<FolderItem> FolderItem::Parent() const {
 FolderItem FolderItem::Child(const std::string& name) const {
   if (!path_.empty() && path_.back() == '/') return FolderItem(path_ + name);
   return FolderItem(path_ + "/" + name);
+}
+
+namespace {
+bool InNameOrder(const std::string& a, const std::string& b) {
+  const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+  const bool less = std::lexicographical_compare(
+      a.begin(), a.end(), b.begin(), b.end(),
+      [&](char x, char y) { return folded(static_cast<unsigned char>(x)) < folded(static_cast<unsigned char>(y)); });
+  const bool greater = std::lexicographical_compare(
+      b.begin(), b.end(), a.begin(), a.end(),
+      [&](char x, char y) { return folded(static_cast<unsigned char>(x)) < folded(static_cast<unsigned char>(y)); });
+  return less || (!greater && a < b);
+}
+}  // namespace
+
+std::vector<std::string> FolderItem::ChildNames() const {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(FsPath(), ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end(), InNameOrder);
+  return names;
+}
+
+int64_t FolderItem::Count() const { return static_cast<int64_t>(ChildNames().size()); }
+
+std::optional<FolderItem> FolderItem::TrueItem(int64_t index) const {
+  const auto names = ChildNames();
+  if (index < 1 || index > static_cast<int64_t>(names.size())) return std::nullopt;
+  return Child(names[static_cast<size_t>(index - 1)]);
+}
+
+std::optional<FolderItem> FolderItem::Item(int64_t index) const {
+  auto child = TrueItem(index);
+  if (!child || !child->Alias()) return child;
+  std::error_code ec;
+  const fs::path original = fs::canonical(child->FsPath(), ec);
+  if (ec) return std::nullopt;
+  return FolderItem(HostRoot::FromHost(original));
 }
 
 bool FolderItem::ReadAll(std::string& bytes) const {
@@ -103,7 +180,35 @@ bool FolderItem::WritePrivateFile(const std::string& bytes) const {
 bool FolderItem::Delete() const {
   std::error_code ec;
   fs::remove(FsPath(), ec);
+  lastError_ = ec.value();
   return !Exists() && !Alias();
+}
+
+bool FolderItem::CreateAsFolder() const {
+  lastError_ = ::mkdir(FsPath().c_str(), 0777) == 0 ? 0 : errno;
+  return lastError_ == 0;
+}
+
+bool FolderItem::CopyFileTo(const FolderItem& destination) const {
+  lastError_ = CopyItem(FsPath(), destination.FsPath());
+  return lastError_ == 0;
+}
+
+bool FolderItem::DeleteWithContents() const { return RemoveTree(FsPath()); }
+
+bool FolderItem::CopyContentsInto(const FolderItem& destination) const {
+  return CopyFolderContents(FsPath(), destination.FsPath());
+}
+
+bool FolderItem::SameItemAs(const FolderItem& other) const {
+  struct stat a {}, b {};
+  return ::stat(FsPath().c_str(), &a) == 0 && ::stat(other.FsPath().c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+
+bool FolderItem::MoveFileTo(const FolderItem& destination) const {
+  lastError_ = ::rename(FsPath().c_str(), destination.FsPath().c_str()) == 0 ? 0 : errno;
+  return lastError_ == 0;
 }
 
 bool FolderItem::MoveOnto(const FolderItem& target) const {

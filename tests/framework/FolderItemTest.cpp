@@ -92,6 +92,62 @@ TEST(SpecialFolder, BelowTheRealRootTheHomeFolderIsTheUsersOwnWithOrWithoutHOME)
   }));
 }
 
+TEST(FolderItem, ChildrenInNameOrderWithAliasesResolvedOnlyByItem) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  root.Write("Folder/beta", "b");
+  root.Write("Folder/Alpha", "a");
+  root.Write("Folder/alpha", "a");
+  root.Write("Target/file", "t");
+  std::filesystem::create_symlink(root.Path() / "Target", root.Path() / "Folder/Link");
+  std::filesystem::create_symlink("gone", root.Path() / "Folder/dangling");
+  const fw::FolderItem folder("/Folder");
+  EXPECT_EQ(folder.ChildNames(), (std::vector<std::string>{"Alpha", "alpha", "beta", "dangling", "Link"}));
+  EXPECT_EQ(folder.Count(), 5);
+  EXPECT_FALSE(folder.TrueItem(0));
+  EXPECT_FALSE(folder.TrueItem(6));
+  EXPECT_EQ(folder.TrueItem(5)->NativePath(), "/Folder/Link");
+  EXPECT_TRUE(folder.TrueItem(5)->Alias());
+  EXPECT_EQ(folder.Item(5)->NativePath(), "/Target");
+  EXPECT_FALSE(folder.Item(5)->Alias());
+  EXPECT_TRUE(folder.TrueItem(4)->Alias());
+  EXPECT_FALSE(folder.TrueItem(4)->Exists()) << "a dangling alias refers to nothing";
+  EXPECT_FALSE(folder.Item(4)) << "nothing to resolve it to";
+}
+
+TEST(FolderItem, PermissionsAndVisibilityBelongToTheItemItself) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  root.Write("file", "x");
+  std::filesystem::create_symlink(root.Path() / "file", root.Path() / "link");
+  const fw::FolderItem file("/file"), link("/link");
+  ASSERT_TRUE(file.SetPermissions(0750));
+  EXPECT_EQ(file.Permissions(), 0750);
+  EXPECT_FALSE(link.SetPermissions(0777));
+  EXPECT_EQ(file.Permissions(), 0750);
+
+  EXPECT_TRUE(file.Visible());
+  file.SetVisible(false);
+  EXPECT_FALSE(file.Visible());
+  EXPECT_TRUE(std::filesystem::exists(root.Path() / "file")) << "never hidden by renaming";
+  file.SetVisible(true);
+  EXPECT_TRUE(file.Visible());
+}
+
+TEST(FolderItem, MoveFileToIsOneRenameThatNeverReplacesAFolderWithContents) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  root.Write("a", "a");
+  root.Write("full/keep", "k");
+  const fw::FolderItem a("/a");
+  EXPECT_FALSE(a.MoveFileTo(fw::FolderItem("/full")));
+  EXPECT_NE(a.LastErrorCode(), 0);
+  EXPECT_TRUE(a.Exists());
+  EXPECT_TRUE(a.MoveFileTo(fw::FolderItem("/b")));
+  EXPECT_EQ(a.LastErrorCode(), 0);
+  EXPECT_EQ(testsupport::ReadFile(root.Path() / "b"), "a");
+}
+
 TEST(SpecialFolder, TemporaryFolderIsPrivateToTheUser) {
   testsupport::TempFolder root;
   fw::HostRoot::Set(root.Path());

@@ -1,0 +1,321 @@
+#include "framework/FileTree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/HostRoot.h"
+#include "framework/Ticks.h"
+
+namespace fw {
+namespace {
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+// One listing of an open folder; the handle stays open for the caller.
+std::vector<Entry> ListFolder(int dirFd) {
+  std::vector<Entry> entries;
+  const int copy = ::dup(dirFd);
+  if (copy < 0) return entries;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return entries;
+  }
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    entries.push_back({std::string(name), e->d_type});
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::string();
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+// chmod ugo+rwx without following a link.
+void OpenToEveryone(int dirFd, const char* name) {
+  struct stat st {};
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode))
+    ::fchmodat(dirFd, name, (st.st_mode & 07777) | 0777, AT_SYMLINK_NOFOLLOW);
+}
+
+void RemoveFolderAt(int parentFd, const char* name);
+
+void RemoveChildAt(int dirFd, const Entry& entry) {
+  const char* name = entry.name.c_str();
+  unsigned char type = entry.type;
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+  }
+  if (type == DT_DIR) {
+    RemoveFolderAt(dirFd, name);
+    return;
+  }
+  if (::unlinkat(dirFd, name, 0) == 0) return;
+  if (errno == EISDIR) {
+    RemoveFolderAt(dirFd, name);
+    return;
+  }
+  OpenToEveryone(dirFd, name);
+  ::unlinkat(dirFd, name, 0);
+}
+
+void RemoveFolderAt(int parentFd, const char* name) {
+  Fd dir(::openat(parentFd, name, kDirFlags));
+  if (!dir.ok() && errno == EACCES) {
+    OpenToEveryone(parentFd, name);
+    dir = Fd(::openat(parentFd, name, kDirFlags));
+  }
+  if (!dir.ok()) {
+    // Replaced by something that is not a folder since it was listed: remove that alone.
+    if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(parentFd, name, 0);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(dir.get(), &st) == 0 && (st.st_mode & 0777) != 0777) ::fchmod(dir.get(), (st.st_mode & 07777) | 0777);
+  for (const Entry& entry : ListFolder(dir.get())) {
+    RemoveChildAt(dir.get(), entry);
+    YieldToOtherThreads();
+  }
+  ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+bool CopyData(int in, int out) {
+  bool copiedAny = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) {
+      copiedAny = true;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (copiedAny || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)) return false;
+    break;
+  }
+  std::vector<char> buffer(size_t{1} << 20);
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// Removes a file or link at dirFd/name so that a new one can take its place; a folder stays.
+int ClearNonFolder(int dirFd, const char* name) {
+  struct stat st {};
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return ::unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
+}
+
+// The copy of one tree: the source folders on the way down and the target root, so that a
+// copy that would run into itself stops instead of copying without end.
+class TreeCopy {
+ public:
+  // The target root is the folder the copy writes into; the first folder the copy makes
+  // becomes it when none is given.
+  void SetTargetRoot(const struct stat& st) {
+    targetRoot_ = {st.st_dev, st.st_ino};
+    hasTargetRoot_ = true;
+  }
+
+  int Error() const { return error_; }
+
+  bool CopyChildren(int fromDir, int toDir) {
+    bool ok = true;
+    for (const Entry& entry : ListFolder(fromDir)) {
+      if (!CopyEntry(fromDir, entry.name.c_str(), toDir, entry.name.c_str())) ok = false;
+      if (stopped_) return false;
+      YieldToOtherThreads();
+    }
+    return ok;
+  }
+
+  bool CopyEntry(int fromDir, const char* fromName, int toDir, const char* toName) {
+    struct stat st {};
+    if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+    if (S_ISLNK(st.st_mode)) return CopyLink(fromDir, fromName, toDir, toName, st);
+    if (S_ISDIR(st.st_mode)) return CopyFolder(fromDir, fromName, toDir, toName, st);
+    if (S_ISREG(st.st_mode)) return CopyFile(fromDir, fromName, toDir, toName, st);
+    return Fail(EINVAL);  // devices, sockets and pipes are no part of a product tree
+  }
+
+  bool EnterSource(const struct stat& st) {
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if ((hasTargetRoot_ && id == targetRoot_) || std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) {
+      stopped_ = true;
+      return Fail(ELOOP);
+    }
+    ancestors_.push_back(id);
+    return true;
+  }
+  void LeaveSource() { ancestors_.pop_back(); }
+
+ private:
+  bool Fail(int error) {
+    if (error_ == 0) error_ = error;
+    return false;
+  }
+
+  bool CopyLink(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlinkat(fromDir, fromName, target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return Fail(n < 0 ? errno : ENAMETOOLONG);
+    target.resize(static_cast<size_t>(n));
+    if (const int e = ClearNonFolder(toDir, name)) return Fail(e);
+    return ::symlinkat(target.c_str(), toDir, name) == 0 || Fail(errno);
+  }
+
+  bool CopyFile(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
+    Fd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.ok()) return Fail(errno);
+    // Always a new file: an existing file or link is removed first, so nothing is written
+    // through a link or into a file that another name shares.
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    Fd out(::openat(toDir, name, kCreate, 0600));
+    if (!out.ok() && errno == EEXIST) {
+      if (const int e = ClearNonFolder(toDir, name)) return Fail(e);
+      out = Fd(::openat(toDir, name, kCreate, 0600));
+    }
+    if (!out.ok()) return Fail(errno);
+    if (!CopyData(in.get(), out.get())) return Fail(errno ? errno : EIO);
+    if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail(errno);
+    return true;
+  }
+
+  bool CopyFolder(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
+    Fd from(::openat(fromDir, fromName, kDirFlags));
+    if (!from.ok()) return Fail(errno);
+    if (!EnterSource(st)) return false;
+    // A new folder stays open to its owner until it is filled, so that a read-only source
+    // folder can be copied; an existing folder keeps its mode.
+    const bool created = ::mkdirat(toDir, name, 0700) == 0;
+    if (!created && errno != EEXIST) return Fail(errno);
+    Fd to(::openat(toDir, name, kDirFlags));
+    if (!to.ok()) return Fail(errno == ELOOP ? ENOTDIR : errno);
+    struct stat toSt {};
+    if (!hasTargetRoot_ && ::fstat(to.get(), &toSt) == 0) SetTargetRoot(toSt);
+    const bool ok = CopyChildren(from.get(), to.get());
+    LeaveSource();
+    if (created && ::fchmod(to.get(), st.st_mode & 07777) != 0) return Fail(errno);
+    return ok;
+  }
+
+  std::pair<dev_t, ino_t> targetRoot_{};
+  bool hasTargetRoot_ = false;
+  std::vector<std::pair<dev_t, ino_t>> ancestors_;
+  bool stopped_ = false;
+  int error_ = 0;
+};
+
+}  // namespace
+
+bool RemoveTree(const std::filesystem::path& path) {
+  const std::string named = WithoutTrailingSlashes(path.string());
+  struct stat st {};
+  if (::lstat(named.c_str(), &st) != 0) return errno == ENOENT;
+  if (S_ISLNK(st.st_mode)) return ::unlink(named.c_str()) == 0;
+  const std::string real = RealPath(named);
+  if (real.empty() || real == "/" || real == RealPath(HostRoot::Get().string())) return false;
+  const std::filesystem::path realPath(real);
+  Fd parent(::open(realPath.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.ok()) return false;
+  const std::string name = realPath.filename().string();
+  if (S_ISDIR(st.st_mode)) {
+    RemoveFolderAt(parent.get(), name.c_str());
+  } else {
+    RemoveChildAt(parent.get(), {name, DT_REG});
+  }
+  return ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to) {
+  Fd fromDir(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd toDir(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fromDir.ok() || !toDir.ok()) return false;
+  struct stat fromSt {}, toSt {};
+  if (::fstat(fromDir.get(), &fromSt) != 0 || ::fstat(toDir.get(), &toSt) != 0) return false;
+  if (fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino) return true;  // nothing to add
+  TreeCopy copy;
+  copy.SetTargetRoot(toSt);
+  if (!copy.EnterSource(fromSt)) return false;
+  return copy.CopyChildren(fromDir.get(), toDir.get());
+}
+
+int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::filesystem::path source(WithoutTrailingSlashes(from.string()));
+  const std::filesystem::path target(WithoutTrailingSlashes(to.string()));
+  Fd sourceParent(::open(source.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!sourceParent.ok()) return errno;
+  Fd targetParent(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!targetParent.ok()) return errno;
+  struct stat fromSt {}, toSt {};
+  if (::fstatat(sourceParent.get(), source.filename().c_str(), &fromSt, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::fstatat(targetParent.get(), target.filename().c_str(), &toSt, AT_SYMLINK_NOFOLLOW) == 0 &&
+      fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino)
+    return 0;  // already there: replacing the target would destroy the source
+  TreeCopy copy;
+  const bool ok = copy.CopyEntry(sourceParent.get(), source.filename().c_str(), targetParent.get(),
+                                 target.filename().c_str());
+  return ok ? 0 : (copy.Error() != 0 ? copy.Error() : EIO);
+}
+
+}  // namespace fw

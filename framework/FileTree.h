@@ -1,0 +1,29 @@
+#pragma once
+#include <filesystem>
+
+namespace fw {
+
+// Whole-tree operations on host paths. They work relative to open folder handles and never
+// follow a symbolic link below the path they are given: a link is removed or copied as a
+// link, and what it points to is never touched. Between children they yield to other threads.
+
+// Removes the item and, for a folder, everything inside it, contents first. Every folder is
+// opened to its owner, group and others (ugo+rwx) before it is emptied, as is any other item
+// that cannot be removed. What cannot be removed stays, and so does every folder above it.
+// A path that is itself a symbolic link loses only the link. Refuses (false, nothing removed)
+// a path whose real path is "/" or the host root. True when nothing is left at the path.
+bool RemoveTree(const std::filesystem::path& path);
+
+// Copies the children of the folder `from` into the existing folder `to`, sub-folders with
+// their contents. Files and folders keep their permission bits; a symbolic link is copied as
+// a link. An item already at a child's target is replaced when it is a file or a link (never
+// written through) and merged into when both are folders. False when `from` or `to` is not a
+// folder, when any child fails to copy, or when the copy would run into itself (a folder met
+// twice on the way down, or the target met inside the source); the copy then stops.
+bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Copies one item, a file, a symbolic link (as a link) or a folder with its contents, to the
+// path `to`, replacing a file or link there. Returns 0 or the error number of the first failure.
+int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace fw

@@ -1,0 +1,27 @@
+#include "library/ShellCommands.h"
+
+#include "framework/Shell.h"
+#include "library/FileOperations.h"
+#include "library/PathTexts.h"
+
+namespace ViewConst {
+
+void AllUsersFullAccess(const std::string& path) { AllUsersFullAccessOnMac(GlobalsLm::MyGetFolderItem(path)); }
+
+void AllUsersFullAccessOnMac(const std::optional<fw::FolderItem>& item) {
+  if (!item) return;
+  fw::Shell shell;
+  shell.Execute({"chmod", "ugo+rwx", item->NativePath()});
+}
+
+bool ZipFileToFolder(const std::string& zipPath, const std::string& folderPath, bool deleteFirst) {
+  if (deleteFirst && DirectoryExists(folderPath)) DeleteFolderOrApp(folderPath);
+  const auto folder = GlobalsLm::MyGetFolderItem(folderPath);
+  const auto archive = GlobalsLm::MyGetFolderItem(zipPath);
+  if (!folder || !archive) return false;
+  fw::Shell shell;
+  shell.Execute({"ditto", "-xk", archive->NativePath(), folder->NativePath()});
+  return shell.ErrorCode() == 0;
+}
+
+}  // namespace ViewConst

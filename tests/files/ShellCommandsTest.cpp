@@ -1,0 +1,187 @@
+#include "library/ShellCommands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "framework/ExtendedAttributes.h"
+#include "framework/HostRoot.h"
+#include "framework/Shell.h"
+#include "tests/support/FileFixtures.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using testsupport::Snapshot;
+using testsupport::ZipEntry;
+
+namespace {
+
+int ModeOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+class ShellCommands : public testing::Test {
+ protected:
+  void SetUp() override {
+    fw::HostRoot::Set(root_.Path());
+    fw::RecordShellForTests(true);
+  }
+  void TearDown() override { fw::RecordShellForTests(false); }
+  fs::path Host(const std::string& systemPath) const { return root_.Path() / systemPath.substr(1); }
+
+  testsupport::TempFolder root_;
+};
+
+// Names that a shell would split, expand or run; each must stay one argument, unchanged.
+const char* const kAwkwardNames[] = {
+    "with blank", "double\"quote", "$(touch pwned)", "back`touch pwned`quote", "new\nline", "Ünïcödé ÅΩ", "-rf",
+};
+
+TEST_F(ShellCommands, AwkwardPathsReachEachToolAsOneArgument) {
+  for (const char* name : kAwkwardNames) {
+    SCOPED_TRACE(name);
+    const std::string folder = std::string("/") + name;
+    fs::create_directories(Host(folder));
+    root_.Write(fs::relative(Host(folder) / name, root_.Path()), "plain");
+    fs::permissions(Host(folder), fs::perms(0700));
+
+    ViewConst::AllUsersFullAccess(folder);
+    EXPECT_EQ(ModeOf(Host(folder)), 0777);
+    EXPECT_EQ(ModeOf(Host(folder) / name), 0644) << "not recursive";
+
+    fw::Shell shell;
+    shell.Execute({"xattr", "-w", "com.example.tag", name, folder + "/" + name});
+    EXPECT_EQ(shell.ErrorCode(), 0) << shell.Result();
+    EXPECT_EQ(fw::ReadAttribute(Host(folder) / name, "user.com.example.tag"), name);
+    shell.Execute({"xattr", "-d", "com.example.tag", folder + "/" + name});
+    EXPECT_EQ(shell.ErrorCode(), 0) << shell.Result();
+    EXPECT_FALSE(fw::ReadAttribute(Host(folder) / name, "user.com.example.tag"));
+
+    testsupport::WriteZip(Host(folder) / "a.zip", {{name, ZipEntry::File, "zipped"}});
+    EXPECT_TRUE(ViewConst::ZipFileToFolder(folder + "/a.zip", folder + "/out " + name, false));
+    EXPECT_EQ(testsupport::ReadFile(Host(folder) / ("out " + std::string(name)) / name), "zipped");
+  }
+  for (const auto& [path, kind] : Snapshot(root_.Path())) EXPECT_NE(fs::path(path).filename(), "pwned") << path;
+}
+
+TEST_F(ShellCommands, PermissionsOfNoItemRunNothing) {
+  ViewConst::AllUsersFullAccess("");
+  ViewConst::AllUsersFullAccess("Applications/x");
+  ViewConst::AllUsersFullAccessOnMac(std::nullopt);
+  EXPECT_TRUE(fw::RecordedShellCommands().empty());
+  ViewConst::AllUsersFullAccess("/missing");  // runs, fails quietly
+  EXPECT_EQ(fw::RecordedShellCommands(), (std::vector<std::vector<std::string>>{{"chmod", "ugo+rwx", "/missing"}}));
+}
+
+TEST_F(ShellCommands, ChmodLeavesALinkAndWhatItRefersTo) {
+  root_.Write("target", "x");
+  fs::permissions(root_.Path() / "target", fs::perms(0600));
+  fs::create_symlink(root_.Path() / "target", root_.Path() / "link");
+  fw::Shell shell;
+  shell.Execute({"chmod", "ugo+rwx", "/link"});
+  EXPECT_NE(shell.ErrorCode(), 0);
+  EXPECT_EQ(ModeOf(root_.Path() / "target"), 0600);
+}
+
+TEST_F(ShellCommands, ChmodModes) {
+  root_.Write("f", "x");
+  struct Case {
+    int before;
+    const char* mode;
+    int after;
+  };
+  const Case cases[] = {{0600, "ugo+rwx", 0777}, {0777, "go-w", 0755}, {0644, "u+x,g=r,o=", 0740},
+                        {0600, "a+X", 0600},     {0700, "a+X", 0711},  {0123, "0644", 0644}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    fs::permissions(root_.Path() / "f", fs::perms(c.before));
+    fw::Shell shell;
+    shell.Execute({"chmod", c.mode, "/f"});
+    EXPECT_EQ(shell.ErrorCode(), 0);
+    EXPECT_EQ(ModeOf(root_.Path() / "f"), c.after);
+  }
+  fw::Shell shell;
+  shell.Execute({"chmod", "u+q", "/f"});
+  EXPECT_NE(shell.ErrorCode(), 0);
+  shell.Execute({"sh", "-c", "touch /pwned"});
+  EXPECT_EQ(shell.ErrorCode(), 127);
+}
+
+TEST_F(ShellCommands, ZipExpansionKeepsModesFoldersAndLinksAndSkipsMacMetadata) {
+  testsupport::WriteZip(root_.Path() / "a.zip", {
+                                                    {"App.app/", ZipEntry::Folder, "", 0755},
+                                                    {"App.app/Contents/MacOS/Tool", ZipEntry::File, "#!", 0755},
+                                                    {"App.app/Contents/Empty/", ZipEntry::Folder, "", 0700},
+                                                    {"App.app/Contents/readme", ZipEntry::File, "r", 0444},
+                                                    {"App.app/Tool", ZipEntry::Link, "Contents/MacOS/Tool"},
+                                                    {"App.app/Ünïcödé", ZipEntry::File, "u", 0644},
+                                                    {"__MACOSX/App.app/._Tool", ZipEntry::File, "fork"},
+                                                    {"App.app/._readme", ZipEntry::File, "fork"},
+                                                });
+  EXPECT_TRUE(ViewConst::ZipFileToFolder("/a.zip", "/Applications/Product", false));
+  EXPECT_EQ(Snapshot(root_.Path() / "Applications/Product"), (std::map<std::string, std::string>{
+                                                                  {"App.app", "d 0755"},
+                                                                  {"App.app/Contents", "d 0755"},
+                                                                  {"App.app/Contents/Empty", "d 0700"},
+                                                                  {"App.app/Contents/MacOS", "d 0755"},
+                                                                  {"App.app/Contents/MacOS/Tool", "f 0755 #!"},
+                                                                  {"App.app/Contents/readme", "f 0444 r"},
+                                                                  {"App.app/Tool", "l Contents/MacOS/Tool"},
+                                                                  {"App.app/Ünïcödé", "f 0644 u"},
+                                                              }));
+}
+
+TEST_F(ShellCommands, HostileArchivesWriteNothingOutsideTheTarget) {
+  root_.Write("Outside/victim", "victim");
+  fs::create_directories(root_.Path() / "Target");
+  fs::create_symlink(root_.Path() / "Outside/victim", root_.Path() / "Target/planted");
+  struct Case {
+    const char* name;
+    std::vector<ZipEntry> entries;
+    bool refused = true;
+  };
+  const Case cases[] = {
+      {"dot-dot", {{"ok", ZipEntry::File, "1"}, {"../escaped", ZipEntry::File, "x"}}},
+      {"dot-dot inside", {{"a/../../escaped", ZipEntry::File, "x"}}},
+      {"absolute", {{"/Outside/victim", ZipEntry::File, "x"}}},
+      {"absolute host", {{(root_.Path() / "Outside/victim").string(), ZipEntry::File, "x"}}},
+      {"below a link", {{"evil", ZipEntry::Link, (root_.Path() / "Outside").string()}, {"evil/victim", ZipEntry::File, "x"}}},
+      {"relative link", {{"up", ZipEntry::Link, "../Outside"}, {"up/new", ZipEntry::File, "x"}}},
+      // A link already in the folder is replaced, never written through.
+      {"onto a planted link", {{"planted", ZipEntry::File, "x"}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::WriteZip(root_.Path() / "Outside/hostile.zip", c.entries);
+    const auto before = Snapshot(root_.Path() / "Outside");
+    EXPECT_EQ(ViewConst::ZipFileToFolder("/Outside/hostile.zip", "/Target", false), !c.refused);
+    EXPECT_EQ(Snapshot(root_.Path() / "Outside"), before);
+    for (const auto& [path, kind] : Snapshot(root_.Path()))
+      EXPECT_TRUE(path.starts_with("Target") || path.starts_with("Outside")) << path;
+  }
+}
+
+TEST_F(ShellCommands, ZipFileToFolderAddsOrReplaces) {
+  testsupport::WriteZip(root_.Path() / "a.zip", {{"new", ZipEntry::File, "new"}});
+  root_.Write("Target/old", "old");
+  EXPECT_TRUE(ViewConst::ZipFileToFolder("/a.zip", "/Target", false));
+  EXPECT_EQ(Snapshot(root_.Path() / "Target").size(), 2u);
+  EXPECT_TRUE(ViewConst::ZipFileToFolder("/a.zip", "/Target/", true));
+  EXPECT_EQ(Snapshot(root_.Path() / "Target"), (std::map<std::string, std::string>{{"new", "f 0644 new"}}));
+
+  root_.Write("file", "keep");
+  EXPECT_FALSE(ViewConst::ZipFileToFolder("/a.zip", "/file", true));
+  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "file"), "keep");
+
+  EXPECT_FALSE(ViewConst::ZipFileToFolder("/missing.zip", "/Target", false));
+  root_.Write("not.zip", "not an archive");
+  EXPECT_FALSE(ViewConst::ZipFileToFolder("/not.zip", "/Target", false));
+  fw::RecordShellForTests(true);
+  EXPECT_FALSE(ViewConst::ZipFileToFolder("a.zip", "/Target", false));
+  EXPECT_FALSE(ViewConst::ZipFileToFolder("/a.zip", "", false));
+  EXPECT_TRUE(fw::RecordedShellCommands().empty());
+}
+
+}  // namespace
