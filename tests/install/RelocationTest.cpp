@@ -9,6 +9,7 @@
 #include "framework/SpecialFolder.h"
 #include "framework/TestHooks.h"
 #include "library/ApplicationPath.h"
+#include "library/Globals.h"
 #include "tests/install/InstallerTest.h"
 
 namespace {
@@ -19,6 +20,7 @@ using installtest::InstallerTest;
 using ApplicationPath = InstallerTest;
 
 TEST_F(ApplicationPath, IsTheFolderHoldingTheInnermostBundle) {
+  ViewConst::gIgnoreTranslocationError = true;  // as after start-up
   const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
       {"/Volumes/Disk/Setup.app/Contents/MacOS/Setup", "/Volumes/Disk/"},
       {"/Setup.app/Contents/MacOS/Setup", "/"},
@@ -34,6 +36,7 @@ TEST_F(ApplicationPath, IsTheFolderHoldingTheInnermostBundle) {
     fw::SetExecutableFileForTests(executable);
     EXPECT_EQ(ViewConst::GetApplicationPath(), expected);
   }
+  ViewConst::gIgnoreTranslocationError = false;
 }
 
 class RelocatedInstaller : public InstallerTest {
