@@ -14,6 +14,7 @@
 
 #include "framework/ExtendedAttributes.h"
 #include "framework/HostRoot.h"
+#include "framework/TestHooks.h"
 #include "framework/ZipExpansion.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +25,7 @@ namespace {
 using Args = std::span<const std::string>;
 
 bool gRecording = false;
+const testhooks::OnReset kReset([] { RecordShellForTests(true); });
 
 struct Outcome {
   int code = 0;

@@ -31,9 +31,4 @@ class Shell {
 // The name of the quarantine helper program, installed beside the installer.
 inline constexpr const char* kQuarantineHelperName = "vornel-unquarantine";
 
-// Test hooks: with recording on, every argument list run is kept (standard input never is)
-// and no disc is ejected.
-void RecordShellForTests(bool record);
-std::vector<std::vector<std::string>>& RecordedShellCommands();
-
 }  // namespace fw

@@ -53,6 +53,11 @@ void ResetSystemQueriesForTests();
 // besides the system's, for a test that runs its own TLS server.
 void TrustCertificateForTests(const std::string& pem);
 
+// Shell (reset: recording, nothing recorded). While recording, every argument list run is kept
+// (standard input never is) and no disc is ejected.
+void RecordShellForTests(bool record);
+std::vector<std::vector<std::string>>& RecordedShellCommands();
+
 // Keyboard (reset: every key up). Tests press and release keys through the application's events.
 
 // Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.

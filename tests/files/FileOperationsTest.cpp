@@ -8,7 +8,7 @@
 
 #include "framework/FolderItem.h"
 #include "framework/HostRoot.h"
-#include "framework/Ticks.h"
+#include "framework/TestHooks.h"
 #include "library/Globals.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"

@@ -8,6 +8,7 @@
 #include "framework/ExtendedAttributes.h"
 #include "framework/HostRoot.h"
 #include "framework/Shell.h"
+#include "framework/TestHooks.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,11 +25,7 @@ int ModeOf(const fs::path& path) {
 
 class ShellCommands : public testing::Test {
  protected:
-  void SetUp() override {
-    fw::HostRoot::Set(root_.Path());
-    fw::RecordShellForTests(true);
-  }
-  void TearDown() override { fw::RecordShellForTests(false); }
+  void SetUp() override { fw::HostRoot::Set(root_.Path()); }
   fs::path Host(const std::string& systemPath) const { return root_.Path() / systemPath.substr(1); }
 
   testsupport::TempFolder root_;
@@ -178,7 +175,7 @@ TEST_F(ShellCommands, ZipFileToFolderAddsOrReplaces) {
   EXPECT_FALSE(ViewConst::ZipFileToFolder("/missing.zip", "/Target", false));
   root_.Write("not.zip", "not an archive");
   EXPECT_FALSE(ViewConst::ZipFileToFolder("/not.zip", "/Target", false));
-  fw::RecordShellForTests(true);
+  fw::RecordShellForTests(true);  // forget the commands so far
   EXPECT_FALSE(ViewConst::ZipFileToFolder("a.zip", "/Target", false));
   EXPECT_FALSE(ViewConst::ZipFileToFolder("/a.zip", "", false));
   EXPECT_TRUE(fw::RecordedShellCommands().empty());

@@ -10,6 +10,7 @@
 #include "framework/Application.h"
 #include "framework/ExtendedAttributes.h"
 #include "framework/HostRoot.h"
+#include "framework/TestHooks.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
 #include "tests/support/ScriptedUser.h"
