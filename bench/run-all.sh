@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
 BUILD="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench http_bench
+ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench http_bench file-ops
 echo "== DecryptStr against memcpy"
 "$BUILD/bench/scrambler_bench"
 echo "== Rewriting a file through the scrambler against cp"
@@ -21,3 +21,5 @@ echo "== The minimum-system check on 200 MB fields"
 "$BUILD/bench/checks_bench"
 echo "== A 100 MB GET on loopback against curl"
 "$BUILD/bench/http_bench"
+echo "== Deleting, copying and unzipping a product tree against rm -rf, cp -a and bsdtar -xf"
+"$ROOT/bench/file-operations.sh" "$BUILD"

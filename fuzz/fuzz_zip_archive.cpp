@@ -15,11 +15,11 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  static const fs::path scratch = [] {
-    std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
-    Require(::mkdtemp(pattern.data()) != nullptr);
-    return fs::path(pattern);
-  }();
+  // Memory-backed when the machine has it: every input writes and removes a tree.
+  static const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "fuzz-zip-XXXXXX").string();
+  Require(::mkdtemp(pattern.data()) != nullptr);
+  const fs::path scratch(pattern);
   const fs::path archive = scratch / "input.zip";
   const fs::path target = scratch / "target";
   {
@@ -30,6 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   fw::ExpandZipArchive(archive, target, error);
   for (const auto& entry : fs::directory_iterator(scratch))
     Require(entry.path() == archive || entry.path() == target);
-  Require(fw::RemoveTree(target));
+  Require(fw::RemoveTree(scratch));
   return 0;
 }
