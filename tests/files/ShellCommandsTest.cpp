@@ -102,8 +102,28 @@ TEST_F(ShellCommands, ChmodModes) {
   fw::Shell shell;
   shell.Execute({"chmod", "u+q", "/f"});
   EXPECT_NE(shell.ErrorCode(), 0);
-  shell.Execute({"sh", "-c", "touch /pwned"});
-  EXPECT_EQ(shell.ErrorCode(), 127);
+}
+
+TEST_F(ShellCommands, OnlyTheSuppliedToolsRun) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"drutil", "tray", "eject"}, 0},  // recorded; no tray is moved in a test
+      {{"drutil", "burn", "/x"}, 1},
+      {{"sh", "-c", "touch /pwned"}, 127},
+      {{"ditto", "/a", "/b"}, 1},  // only the expansion is supplied
+      {{"sudo", "-S", "rm", "-rf", "/"}, 1},
+      {{}, 127},
+  };
+  for (const Case& c : cases) {
+    fw::Shell shell;
+    shell.Execute(c.arguments);
+    EXPECT_EQ(shell.ErrorCode(), c.exitCode) << shell.Result();
+  }
+  EXPECT_EQ(fw::RecordedShellCommands().size(), std::size(cases));
+  EXPECT_EQ(fw::RecordedShellCommands()[0], (std::vector<std::string>{"drutil", "tray", "eject"}));
 }
 
 TEST_F(ShellCommands, ZipExpansionKeepsModesFoldersAndLinksAndSkipsMacMetadata) {
