@@ -33,11 +33,6 @@ bool DirectoryExists(std::string path) {
   return item && item->Directory() && item->Exists();
 }
 
-bool FileExists(const std::string& path) {
-  const auto item = GlobalsLm::MyGetFolderItem(path);
-  return item && item->Exists();
-}
-
 void DeleteFile(const std::string& path) {
   const auto item = GlobalsLm::MyGetFolderItem(path);
   if (item && Occupied(*item)) item->Delete();

@@ -2,14 +2,15 @@
 #include <cstdint>
 #include <string>
 
+#include "library/PathTexts.h"
+
 // File and folder operations by absolute path text. Each call turns its paths into items
 // afresh and keeps nothing; failures show only in a Boolean answer, or not at all.
 namespace ViewConst {
 
 // An existing folder is at the path (one trailing "/" ignored); "/" itself gives False.
 bool DirectoryExists(std::string path);
-// A file or folder exists at the path, used unchanged.
-bool FileExists(const std::string& path);
+// FileExists (a file or folder at the path) is in library/PathTexts.h.
 // Removes a file, an alias or an empty folder; a folder with contents stays.
 void DeleteFile(const std::string& path);
 // Removes a file, folder or bundle with everything inside it, every item opened to everyone
