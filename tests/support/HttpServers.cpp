@@ -61,7 +61,8 @@ HttpServer::HttpServer(std::unique_ptr<httplib::Server> server, std::string sche
   auto& s = *server_;
   // One request per connection, so that stopping never waits for an idle keep-alive.
   s.set_keep_alive_max_count(1);
-  s.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+  // Recorded before the answer is written, so a client that has its answer always finds its request here.
+  s.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     std::lock_guard lock(mutex_);
     last_ = SeenRequest{request.method, request.path, request.body, request.get_header_value("Content-Type"),
                         request.get_header_value("User-Agent"), request.has_header("Content-Length")};
