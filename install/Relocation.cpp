@@ -14,3 +14,11 @@ bool MorvexWindow::RunningRelocatedInstaller() {
   const std::string application = fw::CanonicalPathText(ViewConst::GetApplicationPath());
   return ViewConst::Pos(temporary, application) > 0;
 }
+
+bool MorvexWindow::RelocateInstaller(const std::string&) { return false; }
+
+void MorvexWindow::CombineSplitSetup(const std::string&, const std::string&) {}
+
+void MorvexWindow::EjectCD() {}
+
+bool MorvexWindow::SourceFolderIsCD(const std::string&) { return false; }

@@ -1,0 +1,3 @@
+#include "window/MorvexWindow.h"
+
+void MorvexWindow::ExpandChoiceAndOptions(const std::string&, const std::string&) {}

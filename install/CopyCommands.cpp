@@ -1,0 +1,5 @@
+#include "window/MorvexWindow.h"
+
+void MorvexWindow::PreInstallCopy() {}
+
+void MorvexWindow::PostInstallCopy() {}

@@ -1,0 +1,3 @@
+#include "window/MorvexWindow.h"
+
+std::string MorvexWindow::SelectTargetFolder(const std::string&, bool) { return ""; }
