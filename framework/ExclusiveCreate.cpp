@@ -28,6 +28,7 @@ std::string Failure(const std::string& what, const std::string& path, int error)
 // Neither call follows a symbolic link in the last component: a link in the way is EEXIST.
 int CreateAt(int folder, const std::string& name, NewItemKind kind) {
   if (kind == NewItemKind::Folder) return ::mkdirat(folder, name.c_str(), 0755);
+  if (kind == NewItemKind::PrivateFolder) return ::mkdirat(folder, name.c_str(), 0700);
   const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return -1;
   ::close(fd);

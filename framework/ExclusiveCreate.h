@@ -9,7 +9,8 @@ namespace fw {
 // exclusively (never opened, replaced or reached through anything already there, a symbolic link
 // included), so a name that is taken, by anyone, is passed over instead of touched.
 
-enum class NewItemKind { File, Folder };
+// PrivateFolder: a folder only its owner may enter (0700).
+enum class NewItemKind { File, Folder, PrivateFolder };
 
 // The name to try at each attempt (0, 1, 2, ...).
 using NameForAttempt = std::function<std::string(int attempt)>;
@@ -21,7 +22,7 @@ struct ExclusiveCreateResult {
   std::string error;                // why nothing was created, for a message or a log
 };
 
-// Creates an empty file (mode 0644) or folder (0755), less the umask, inside the folder
+// Creates an empty file (mode 0644) or folder (0755, private 0700), less the umask, inside the folder
 // `folderPath` (a path text) under the first name of `name` that is free, trying at most
 // `attempts` names. Fails, creating nothing, when the folder cannot take a new item, every
 // name tried is taken, or a name is not a single item name.

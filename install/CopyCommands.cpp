@@ -1,5 +1,12 @@
+#include "framework/MsgBox.h"
+#include "framework/SpecialFolder.h"
+#include "install/CopyCommandPasses.h"
 #include "window/MorvexWindow.h"
 
-void MorvexWindow::PreInstallCopy() {}
+void MorvexWindow::PreInstallCopy() { CopyCommandPasses::RunPreInstall(fPostCopy); }
 
-void MorvexWindow::PostInstallCopy() {}
+void MorvexWindow::PostInstallCopy() {
+  if (fPostCopy.empty()) return;
+  CopyCommandPasses::RunPostInstall(fPostCopy, fTargetFolder, fw::SpecialFolder::UserHome().NativePath(),
+                                    [](const std::string& message) { fw::MsgBox(message); });
+}

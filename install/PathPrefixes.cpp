@@ -13,12 +13,17 @@ struct Row {
   std::optional<Place> place;  // none: the rest is the path itself
 };
 
+constexpr std::string_view kUserAccount = "UserAccount/";
+
 constexpr std::array<Row, 4> kRows{{
-    {"UserAccount/", Place::UserHome},
+    {kUserAccount, Place::UserHome},
     {"InstallFolder/", Place::TargetFolder},
     {"FixedPath/", std::nullopt},
     {"SetupFolder/", Place::ApplicationFolder},
 }};
+
+// A place's path joined to the rest of a prefixed path.
+std::string InFolder(const std::string& folder, const std::string& rest) { return folder + "/" + rest; }
 
 }  // namespace
 
@@ -35,10 +40,15 @@ std::optional<std::string> Resolve(std::string& path, const std::function<std::s
     } else if (*row.place == Place::ApplicationFolder) {
       path = applicationPath + *rest;
     } else {
-      path = locate(*row.place) + "/" + *rest;
+      path = InFolder(locate(*row.place), *rest);
     }
   }
   return clipboardText;
+}
+
+std::string ResolveUserAccount(const std::string& path, const std::string& userHome) {
+  const auto rest = TextAfterPrefix(kUserAccount, path);
+  return rest ? InFolder(userHome, *rest) : path;
 }
 
 }  // namespace PathPrefixes

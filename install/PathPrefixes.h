@@ -16,4 +16,8 @@ enum class Place { UserHome, TargetFolder, ApplicationFolder };
 // folder's path followed by the rest after the last prefix matched; none when none did.
 std::optional<std::string> Resolve(std::string& path, const std::function<std::string(Place)>& locate);
 
+// Only "UserAccount/" at the start replaced by the home folder (letter case ignored), as the
+// copy commands resolve their paths; the clipboard is not involved. Other texts as they are.
+std::string ResolveUserAccount(const std::string& path, const std::string& userHome);
+
 }  // namespace PathPrefixes

@@ -133,13 +133,14 @@ std::string ReverseString(std::string_view text) {
   return out;
 }
 
-std::string ReverseStringLowercase(std::string_view text) {
-  const std::string reversed = ReverseString(text);
+std::string Lowercase(std::string_view text) {
   std::string out;
-  out.reserve(reversed.size());
-  for (size_t pos = 0; pos < reversed.size();) utf8::Append(out, fw::LowerCase(utf8::Next(reversed, pos)));
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) utf8::Append(out, fw::LowerCase(utf8::Next(text, pos)));
   return out;
 }
+
+std::string ReverseStringLowercase(std::string_view text) { return Lowercase(ReverseString(text)); }
 
 bool NumericDigits(std::string_view text) {
   return CompareIgnoringCase(text, "0") >= 0 && CompareIgnoringCase(text, "9") <= 0;

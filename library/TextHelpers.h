@@ -46,6 +46,9 @@ std::string UnicodeFromHex(std::string_view text, bool isHex);
 // ones. n is cut to what both buffers hold.
 void MemoryBlockHexToByte(std::string_view source, std::span<char> target, int64_t n);
 
+// Every character in lower case, one for one.
+std::string Lowercase(std::string_view text);
+
 // The characters in reverse order.
 std::string ReverseString(std::string_view text);
 std::string ReverseStringLowercase(std::string_view text);

@@ -25,8 +25,8 @@ class ExclusiveCreate : public testing::Test {
 // Whatever lies under a name (a file, a folder, a link to either, a link to nothing) is passed
 // over untouched; the new item is the first free name, of the kind asked for.
 TEST_F(ExclusiveCreate, PassesOverEveryTakenNameWithoutTouchingIt) {
-  for (const NewItemKind kind : {NewItemKind::File, NewItemKind::Folder}) {
-    SCOPED_TRACE(kind == NewItemKind::File ? "file" : "folder");
+  for (const NewItemKind kind : {NewItemKind::File, NewItemKind::Folder, NewItemKind::PrivateFolder}) {
+    SCOPED_TRACE(static_cast<int>(kind));
     fs::remove_all(Host("Apps"));
     fs::remove_all(Host("Elsewhere"));
     root_.Write("Apps/X.txt", "notes");
@@ -40,8 +40,10 @@ TEST_F(ExclusiveCreate, PassesOverEveryTakenNameWithoutTouchingIt) {
 
     ASSERT_TRUE(created.path) << created.error;
     EXPECT_EQ(*created.path, "/Apps/X-5.txt");
-    EXPECT_EQ(kind == NewItemKind::Folder, fs::is_directory(fs::symlink_status(Host("Apps/X-5.txt"))));
-    EXPECT_EQ(kind == NewItemKind::File, fs::is_regular_file(fs::symlink_status(Host("Apps/X-5.txt"))));
+    const auto made = fs::symlink_status(Host("Apps/X-5.txt"));
+    EXPECT_EQ(kind != NewItemKind::File, fs::is_directory(made));
+    EXPECT_EQ(kind == NewItemKind::File, fs::is_regular_file(made));
+    if (kind == NewItemKind::PrivateFolder) EXPECT_EQ(made.permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(testsupport::ReadFile(Host("Apps/X.txt")), "notes");
     EXPECT_TRUE(fs::is_empty(Host("Apps/X-1.txt")));
     EXPECT_EQ(testsupport::ReadFile(Host("Elsewhere/target")), "keep");

@@ -29,4 +29,12 @@ BundleWriter::WrittenBundle InstallerTest::WriteInstaller(BundleWriter::BundleSp
   return written;
 }
 
+std::vector<std::string> Messages(const testsupport::ScriptedUser& user) {
+  std::vector<std::string> messages;
+  for (const auto& seen : user.Seen())
+    for (const auto& text : seen.texts)
+      if (text != "OK") messages.push_back(text);
+  return messages;
+}
+
 }  // namespace installtest

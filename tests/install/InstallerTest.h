@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TempFolder.h"
 #include "tools/BundleWriter.h"
 #include "window/MorvexWindow.h"
@@ -30,5 +32,8 @@ class InstallerTest : public testing::Test {
 
   testsupport::TempFolder root_;
 };
+
+// The texts of the modals the user saw, in order, without their OK buttons.
+std::vector<std::string> Messages(const testsupport::ScriptedUser& user);
 
 }  // namespace installtest

@@ -19,14 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using installtest::InstallerTest;
-
-std::vector<std::string> Messages(const testsupport::ScriptedUser& user) {
-  std::vector<std::string> messages;
-  for (const auto& seen : user.Seen())
-    for (const auto& text : seen.texts)
-      if (text != "OK") messages.push_back(text);
-  return messages;
-}
+using installtest::Messages;
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
   std::vector<std::string> names;

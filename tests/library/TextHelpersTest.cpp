@@ -122,6 +122,7 @@ TEST(TextHelpers, ReversalsAndDigitTests) {
   EXPECT_EQ(ViewConst::ReverseStringLowercase("AbC"), "cba");
   EXPECT_EQ(ViewConst::ReverseStringLowercase("ÄB"), "bä");
   EXPECT_EQ(ViewConst::ReverseStringLowercase(""), "");
+  EXPECT_EQ(ViewConst::Lowercase("PreInstallCOPY Ä/x"), "preinstallcopy ä/x");
 
   for (const char* yes : {"5", "7", "12", "0", "9"}) EXPECT_TRUE(ViewConst::NumericDigits(yes)) << yes;
   for (const char* no : {"", "9a", "a", "-", "A"}) EXPECT_FALSE(ViewConst::NumericDigits(no)) << no;
