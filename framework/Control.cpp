@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "framework/ShownText.h"
+
 namespace fw {
 
 Control::Control(std::string name, int index, QWidget* widget)
@@ -45,5 +47,10 @@ void Control::FollowWindowSize() {
 }
 
 void Control::Refresh() { widget_->repaint(); }
+
+void Control::SetHelpTag(const std::string& text) {
+  helpTag_ = text;
+  widget_->setToolTip(ShownToolTip(text));
+}
 
 }  // namespace fw

@@ -42,6 +42,9 @@ class Control {
   int TabIndex() const { return tabIndex_; }
   void SetTabIndex(int index) { tabIndex_ = index; }
   void Refresh();
+  // The help text shown while the pointer rests on the control; empty for none.
+  std::string HelpTag() const { return helpTag_; }
+  void SetHelpTag(const std::string& text);
 
   // The text a person reads on the control (caption, label text); empty when it has none.
   virtual std::string Text() const { return {}; }
@@ -51,6 +54,7 @@ class Control {
   int index_;
   QWidget* widget_;
   int tabIndex_ = 0;
+  std::string helpTag_;
   struct Placement {
     int left = 0, top = 0, width = 0, height = 0;
     int windowWidth = 0, windowHeight = 0;

@@ -21,8 +21,7 @@ std::string PushButton::Caption() const { return caption_; }
 
 void PushButton::SetCaption(const std::string& caption) {
   caption_ = caption;
-  // A caption is plain text: "&" is shown, not taken as a mnemonic.
-  button_->setText(ShownText(caption).replace('&', "&&"));
+  button_->setText(ShownCaption(caption));
 }
 
 // The toolkit keeps one default button per window, the one it draws; its flag is the only one

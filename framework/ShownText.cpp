@@ -1,5 +1,6 @@
 #include "framework/ShownText.h"
 
+#include <QTextDocument>
 #include <algorithm>
 
 namespace fw {
@@ -14,6 +15,14 @@ QString ShownText(std::string_view text) {
   shown.truncate(cut);
   shown += QChar(0x2026);
   return shown;
+}
+
+QString ShownCaption(std::string_view caption) { return ShownText(caption).replace('&', "&&"); }
+
+QString ShownToolTip(std::string_view text) {
+  const QString shown = ShownText(text);
+  // The toolkit guesses markup from the text; a text that looks like markup is escaped.
+  return Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNormal) : shown;
 }
 
 }  // namespace fw

@@ -13,5 +13,10 @@ inline constexpr qsizetype kMaxShownCharacters = 4000;
 // `text` (UTF-8) as the toolkit shows it: when longer than kMaxShownCharacters, cut there
 // and ended with an ellipsis.
 QString ShownText(std::string_view text);
+// A caption on a button or box as the toolkit shows it: ShownText, with "&" shown as itself
+// rather than taken as a mnemonic.
+QString ShownCaption(std::string_view caption);
+// A tooltip as the toolkit shows it: ShownText, never rendered as markup.
+QString ShownToolTip(std::string_view text);
 
 }  // namespace fw

@@ -28,6 +28,35 @@ bool FieldNumber(std::string_view digits, int& n) {
   return ec == std::errc() && end == digits.data() + digits.size();
 }
 
+// "choice.N = caption,archive,target,tooltip" or "choice.N.folder = folder" (the same for
+// "option"): entry N of the list, counted from 1; entries not given stay empty.
+bool ApplyPick(std::string_view kind, std::string_view name, const std::string& value, bool fromFile,
+               const fs::path& base, BundleWriter::BundleSpec& spec, std::string& error) {
+  const size_t dot = name.find('.');
+  const std::string_view part = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  int n = 0;
+  if (!FieldNumber(name.substr(0, dot), n) || n < 1 || n > 100 || fromFile || (!part.empty() && part != "folder")) {
+    error = "expected '" + std::string(kind) + ".N = caption,archive,target,tooltip' or '" + std::string(kind) +
+            ".N.folder = folder' with N from 1 to 100";
+    return false;
+  }
+  auto& entries = kind == "choice" ? spec.choices : spec.options;
+  if (entries.size() < static_cast<size_t>(n)) entries.resize(static_cast<size_t>(n));
+  BundleWriter::PickEntry& entry = entries[static_cast<size_t>(n) - 1];
+  if (part == "folder") {
+    entry.folder = base / value;
+    return true;
+  }
+  std::string* fields[] = {&entry.caption, &entry.archive, &entry.target, &entry.tooltip};
+  size_t begin = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    const size_t comma = i < 3 ? value.find(',', begin) : std::string::npos;
+    *fields[i] = begin > value.size() ? std::string() : value.substr(begin, comma - begin);
+    begin = comma == std::string::npos ? value.size() + 1 : comma + 1;
+  }
+  return true;
+}
+
 // One "key = value" or "key < file" line; `fromFile` tells which.
 bool Apply(std::string_view key, const std::string& value, bool fromFile, const fs::path& base,
            BundleWriter::BundleSpec& spec, std::string& error) {
@@ -59,6 +88,7 @@ bool Apply(std::string_view key, const std::string& value, bool fromFile, const 
     spec.extraFiles.push_back(std::move(file));
     return true;
   }
+  if (kind == "choice" || kind == "option") return ApplyPick(kind, name, value, fromFile, base, spec, error);
   int n = 0;
   if ((kind == "data" || kind == "text" || kind == "html") && FieldNumber(name, n)) {
     auto& fields = kind == "data" ? spec.dataFields : spec.textFields;

@@ -9,6 +9,7 @@
 #include "library/Fields.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"
+#include "tools/ZipWriter.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,31 @@ std::vector<std::string> DataFieldBytes(const BundleSpec& spec) {
   return Numbered(spec.dataFields, [](int, const std::string& value) { return fw::Utf8ToMacRoman(value); });
 }
 
+// Setup text fields of the choice and option lists.
+constexpr int kChoicesField = 22;
+constexpr int kOptionsField = 23;
+
+// "caption,archive,target,tooltip" entries joined by "|".
+std::string PickList(const std::vector<PickEntry>& entries) {
+  std::string list;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const PickEntry& e = entries[i];
+    if (i > 0) list += "|";
+    list += e.caption + "," + e.archive + "," + e.target + "," + e.tooltip;
+  }
+  return list;
+}
+
+// The text fields as written: the lists from their entries.
+std::map<int, std::string> TextFieldsOf(const BundleSpec& spec) {
+  std::map<int, std::string> fields = spec.textFields;
+  if (!spec.choices.empty()) fields[kChoicesField] = PickList(spec.choices);
+  if (!spec.options.empty()) fields[kOptionsField] = PickList(spec.options);
+  return fields;
+}
+
 std::vector<std::string> TextDataFieldBytes(const BundleSpec& spec) {
-  return Numbered(spec.textFields, [&spec](int n, const std::string& value) {
+  return Numbered(TextFieldsOf(spec), [&spec](int n, const std::string& value) {
     return spec.htmlTextFields.contains(n) ? HexForm(value) : value;
   });
 }
@@ -82,6 +106,31 @@ bool CheckFieldNumbers(const std::map<int, std::string>& fields, const char* wha
   return true;
 }
 
+// The last path component of an archive field: the name the installer looks for in Resources.
+std::string ArchiveFileName(const std::string& archive) { return archive.substr(archive.rfind('/') + 1); }
+
+// Entries whose fields read back as given, in a list field not also given as text.
+bool CheckPicks(const std::vector<PickEntry>& entries, int field, const BundleSpec& spec, const char* what,
+                std::string& error) {
+  if (!entries.empty() && spec.textFields.contains(field)) {
+    error = std::string(what) + " entries and text field " + std::to_string(field) + " both given";
+    return false;
+  }
+  for (const PickEntry& e : entries) {
+    for (const std::string* text : {&e.caption, &e.archive, &e.target, &e.tooltip}) {
+      if (text->find_first_of(",|") != std::string::npos) {
+        error = std::string(what) + " '" + e.caption + "': a field holds \",\" or \"|\": '" + *text + "'";
+        return false;
+      }
+    }
+    if (!e.folder.empty() && !IsPlainName(ArchiveFileName(e.archive))) {
+      error = std::string(what) + " '" + e.caption + "': not a usable archive name: '" + e.archive + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Check(const BundleSpec& spec, std::string& error) {
   if (!IsPlainName(spec.appName)) {
     error = "not a usable application name: '" + spec.appName + "'";
@@ -97,7 +146,9 @@ bool Check(const BundleSpec& spec, std::string& error) {
       return false;
     }
   }
-  return CheckFieldNumbers(spec.dataFields, "data", error) && CheckFieldNumbers(spec.textFields, "text", error);
+  return CheckFieldNumbers(spec.dataFields, "data", error) && CheckFieldNumbers(spec.textFields, "text", error) &&
+         CheckPicks(spec.choices, kChoicesField, spec, "choice", error) &&
+         CheckPicks(spec.options, kOptionsField, spec, "option", error);
 }
 
 bool WriteFile(const fs::path& path, std::string_view bytes, std::string& error) {
@@ -186,6 +237,13 @@ bool Write(const BundleSpec& spec, const fs::path& folder, WrittenBundle& writte
     const bool ok = file.source.empty() ? WriteFile(target, file.content, error)
                                         : CopyFile(file.source, target, error);
     if (!ok) return false;
+  }
+  for (const auto* entries : {&spec.choices, &spec.options}) {
+    for (const PickEntry& e : *entries) {
+      if (!e.folder.empty() &&
+          !ZipWriter::ZipFolderContents(e.folder, written.resources / ArchiveFileName(e.archive), error))
+        return false;
+    }
   }
   return true;
 }

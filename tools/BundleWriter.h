@@ -18,6 +18,16 @@ struct ExtraFile {
   std::filesystem::path source;   // a file to copy instead
 };
 
+// An install choice or option: its entry in the setup's list and the folder whose contents
+// become its archive in Resources, named by the last component of `archive`.
+struct PickEntry {
+  std::string caption;
+  std::string archive;            // file name in Resources, or for a downloaded option its URL
+  std::string target;             // folder inside the target folder that receives the archive
+  std::string tooltip;
+  std::filesystem::path folder;   // zipped into Resources; no archive is written when empty
+};
+
 struct BundleSpec {
   std::string appName = "Setup";           // the bundle folder is "<appName>.app"
   std::filesystem::path executable;        // copied into Contents/MacOS; none when empty
@@ -26,6 +36,8 @@ struct BundleSpec {
   std::map<int, std::string> textFields;   // "TextData" fields by number from 1, UTF-8
   std::set<int> htmlTextFields;            // text fields to write in the "$HTML$" form
   std::vector<ExtraFile> extraFiles;       // further files in Resources
+  std::vector<PickEntry> choices;          // text field 22 and their archives, when not empty
+  std::vector<PickEntry> options;          // text field 23 and their archives, when not empty
 };
 
 struct WrittenBundle {
@@ -38,7 +50,8 @@ struct WrittenBundle {
 // a MacRoman form are dropped), scrambled.
 std::string DataFileContent(const BundleSpec& spec);
 
-// The bytes of "TextData": the fields joined by "|#|", each in the "$HTML$" form when asked.
+// The bytes of "TextData": the fields joined by "|#|", each in the "$HTML$" form when asked;
+// fields 22 and 23 are the choice and option lists when the spec gives entries.
 std::string TextDataFileContent(const BundleSpec& spec);
 
 // "$HTML$" followed by the text's UTF-16 code units, low byte first, as upper-case digits.

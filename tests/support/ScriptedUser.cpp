@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 #include <algorithm>
 
@@ -34,13 +36,18 @@ std::string Summary(const SeenModal& seen) {
 }  // namespace
 
 void PressControl(fw::Window& window, const std::string& control, int index) {
-  auto* button = dynamic_cast<fw::PushButton*>(window.ControlByName(control, index));
-  if (button == nullptr || !button->Visible() || !button->Enabled()) {
+  fw::Control* target = window.ControlByName(control, index);
+  auto* button = target == nullptr ? nullptr : qobject_cast<QAbstractButton*>(target->Widget());
+  if (button == nullptr || !target->Visible() || !target->Enabled()) {
     ADD_FAILURE() << "cannot press \"" << control << "\" on the modal with " << Summary(Describe(window));
     window.Hide();
     return;
   }
-  QTest::mouseClick(button->Widget(), Qt::LeftButton);
+  // A radio button or check box reacts only to a click on its mark or its caption; its mark
+  // sits at the left, centred in height.
+  const bool pushButton = qobject_cast<QPushButton*>(button) != nullptr;
+  const QPoint at = pushButton ? button->rect().center() : QPoint(6, button->height() / 2);
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void TypeInto(fw::Window& window, const std::string& control, const std::string& text) {

@@ -46,7 +46,7 @@ class ScriptedUser {
   std::vector<SeenModal> seen_;
 };
 
-// A person's actions inside a step.
+// A person's actions inside a step. A press is a click on a push button, radio button or check box.
 void PressControl(fw::Window& window, const std::string& control, int index = -1);
 void TypeInto(fw::Window& window, const std::string& control, const std::string& text);
 void PressKey(fw::Window& window, int qtKey);

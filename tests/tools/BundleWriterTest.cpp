@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "framework/PropertyList.h"
+#include "framework/ZipExpansion.h"
+#include "library/Fields.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"
 #include "setup/SetupText.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tools/BundleDescription.h"
 
@@ -83,6 +86,15 @@ TEST(BundleWriter, RefusesSpecsThatWouldWriteAWrongBundle) {
        [](BundleWriter::BundleSpec& s) { s.dataFields = {{3, "a$|\u4E00~b"}, {4, "c"}}; }},
       {"byte-order mark the reader skips", [](BundleWriter::BundleSpec& s) { s.textFields[1] = "\xEF\xBB\xBFx"; }},
       {"field number 0", [](BundleWriter::BundleSpec& s) { s.textFields[0] = "x"; }},
+      {"comma in a choice caption", [](BundleWriter::BundleSpec& s) { s.choices = {{"a,b", "a.zip", "T", "", {}}}; }},
+      {"bar in an option tooltip", [](BundleWriter::BundleSpec& s) { s.options = {{"a", "a.zip", "T", "x|y", {}}}; }},
+      {"choice list given twice",
+       [](BundleWriter::BundleSpec& s) {
+         s.textFields[22] = "A,a.zip";
+         s.choices = {{"B", "b.zip", "T", "", {}}};
+       }},
+      {"archive named outside Resources",
+       [](BundleWriter::BundleSpec& s) { s.options = {{"a", "sub/..", "T", "", fs::temp_directory_path()}}; }},
   };
   TempFolder temp;
   for (const Case& c : cases) {
@@ -126,6 +138,38 @@ TEST(BundleWriter, EveryFieldReadsBackInItsPlace) {
   EXPECT_EQ(s.fWindowTitle, "#|title");
 }
 
+TEST(BundleWriter, WritesChoiceAndOptionListsAndTheirArchives) {
+  TempFolder temp;
+  temp.Write("standard/Demo/readme.txt", "standard");
+  temp.Write("standard/bin/tool", "#!/bin/sh\n");
+  fs::permissions(temp.Path() / "standard/bin/tool", fs::perms::owner_exec, fs::perm_options::add);
+  fs::create_directory_symlink("bin", temp.Path() / "standard/link");
+  temp.Write("extras/extra.txt", "extra");
+  BundleWriter::BundleSpec spec;
+  spec.choices = {{"Standard", "sub/standard.zip", "Demo", "The usual set", temp.Path() / "standard"},
+                  {"Missing", "missing.zip", "Demo", "", {}}};
+  spec.options = {{"Extras", "extras.zip", "", "", temp.Path() / "extras"},
+                  {"Online", "https://127.0.0.1/online.zip", "Demo", "", {}}};
+  spec.textFields = {{7, "Demo"}};
+
+  BundleWriter::WrittenBundle written;
+  std::string error;
+  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path() / "out", written, error)) << error;
+  const std::string text = ReadFile(written.resources / "TextData");
+  const auto fields = SetupFiles::TextDataFields(text);
+  EXPECT_EQ(Fields::Nth(fields, 22), "Standard,sub/standard.zip,Demo,The usual set|Missing,missing.zip,Demo,");
+  EXPECT_EQ(Fields::Nth(fields, 23), "Extras,extras.zip,,|Online,https://127.0.0.1/online.zip,Demo,");
+  EXPECT_FALSE(fs::exists(written.resources / "missing.zip"));
+
+  const std::pair<const char*, const char*> archives[] = {{"standard.zip", "standard"}, {"extras.zip", "extras"}};
+  for (const auto& [archive, folder] : archives) {
+    SCOPED_TRACE(archive);
+    const fs::path expanded = temp.Path() / "expanded" / folder;
+    ASSERT_TRUE(fw::ExpandZipArchive(written.resources / archive, expanded, error)) << error;
+    EXPECT_EQ(testsupport::Snapshot(expanded), testsupport::Snapshot(temp.Path() / folder));
+  }
+}
+
 TEST(BundleWriter, InfoPlistNamesTheExecutable) {
   TempFolder temp;
   WriteBytes(temp.Path() / "installer", "#!/bin/sh\n");
@@ -155,7 +199,10 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
       "html.28 = replaced\n"
       "text.28 = plain\n"
       "resource.Data2 < payload.zip\n"
-      "resource.Readme = read me\n";
+      "resource.Readme = read me\n"
+      "choice.2 = Full,full.zip,Demo,Everything, and more\n"
+      "choice.2.folder = full\n"
+      "option.1 = Docs,https://127.0.0.1/docs.zip\n";
   BundleWriter::BundleSpec spec;
   std::string error;
   ASSERT_TRUE(BundleDescription::Parse(text, temp.Path(), spec, error)) << error;
@@ -169,8 +216,19 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
   EXPECT_EQ(spec.extraFiles[0].name, "Data2");
   EXPECT_EQ(spec.extraFiles[0].source, temp.Path() / "payload.zip");
   EXPECT_EQ(spec.extraFiles[1].content, "read me");
+  ASSERT_EQ(spec.choices.size(), 2u);
+  EXPECT_EQ(spec.choices[0].caption, "") << "an entry not given stays empty";
+  EXPECT_EQ(spec.choices[1].caption, "Full");
+  EXPECT_EQ(spec.choices[1].archive, "full.zip");
+  EXPECT_EQ(spec.choices[1].target, "Demo");
+  EXPECT_EQ(spec.choices[1].tooltip, "Everything, and more");
+  EXPECT_EQ(spec.choices[1].folder, temp.Path() / "full");
+  ASSERT_EQ(spec.options.size(), 1u);
+  EXPECT_EQ(spec.options[0].archive, "https://127.0.0.1/docs.zip");
+  EXPECT_EQ(spec.options[0].target, "");
 
-  for (const std::string bad : {"app Demo\n", "colour = red\n", "data.x = 1\n", "data.4 < missing.txt\n"}) {
+  for (const std::string bad : {"app Demo\n", "colour = red\n", "data.x = 1\n", "data.4 < missing.txt\n",
+                                "choice.0 = A\n", "option.1.files = x\n", "choice.1 < list.txt\n"}) {
     BundleWriter::BundleSpec ignored;
     EXPECT_FALSE(BundleDescription::Parse("# first\n" + bad, temp.Path(), ignored, error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;

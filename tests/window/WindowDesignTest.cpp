@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "choices/TChoiceDlg.h"
+#include "choices/TOptionsDlg.h"
 #include "framework/MsgBox.h"
 #include "framework/PushButton.h"
 #include "framework/Window.h"
@@ -49,6 +51,8 @@ const std::vector<WindowFactory>& EveryWindowClass() {
       {"plain-text notes window", WithNew<LicenseAgreementWindow>},
       {"HTML notes window", WithNew<THtmlNotesDlg>},
       {"transfer wait window", WithNew<THttpProgress>},
+      {"choice dialog", WithNew<TChoiceDlg>},
+      {"options dialog", WithNew<TOptionsDlg>},
       {"message box", [](const Check& check) { WithMessageBox("Installation Failed", check); }},
       {"message box with a long text",
        [](const Check& check) { WithMessageBox(std::string(20000, 'W') + " " + std::string(5000, 'x'), check); }},

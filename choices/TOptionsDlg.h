@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "framework/PushButton.h"
+#include "framework/ToggleButtons.h"
+#include "framework/Window.h"
+
+// The dialog that offers up to ten install options as independent check boxes, rows 0 to 9
+// of the control array "OptionCheckBox", above Quit and Continue. Continue stores "OKBtn" in
+// fBtnName, Quit stores "Quit"; either hides the dialog, which ends the caller's modal wait.
+class TOptionsDlg : public fw::Window {
+ public:
+  TOptionsDlg();
+
+  // Window building.
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+
+  // Controls. A row index outside 0 to 9 gives no row.
+  fw::PushButton& QuitBtn() const { return ControlAs<fw::PushButton>("QuitBtn"); }
+  fw::PushButton& ContinueBtn() const { return ControlAs<fw::PushButton>("ContinueBtn"); }
+  fw::CheckBox* OptionCheckBox(int64_t index) const;
+
+  // Control handlers.
+  void QuitBtn_Action(fw::PushButton& sender);
+  void ContinueBtn_Action(fw::PushButton& sender);
+
+  // "OKBtn" after Continue, "Quit" after Quit; empty until then.
+  std::string fBtnName = "";
+};
