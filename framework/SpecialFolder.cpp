@@ -1,8 +1,13 @@
 #include "framework/SpecialFolder.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "framework/UserFolders.h"
 
-namespace fw::SpecialFolder {
+namespace fw {
+namespace SpecialFolder {
 
 FolderItem Applications() { return FolderItem("/Applications"); }
 
@@ -16,4 +21,16 @@ FolderItem Temporary() {
   return temp;
 }
 
-}  // namespace fw::SpecialFolder
+}  // namespace SpecialFolder
+
+FolderItem GetTemporaryFolderItem() {
+  static unsigned next = 0;
+  const FolderItem folder = SpecialFolder::Temporary();
+  const std::string stem = "item-" + std::to_string(::getpid()) + "-";
+  for (;;) {
+    FolderItem item = folder.Child(stem + std::to_string(next++));
+    if (!item.Exists() && !item.Alias()) return item;
+  }
+}
+
+}  // namespace fw

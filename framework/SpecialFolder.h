@@ -12,4 +12,8 @@ FolderItem UserHome();      // the user's home folder
 FolderItem Temporary();
 }  // namespace SpecialFolder
 
+// A new item in the user's temporary folder, under a name no item there has now. Nothing is
+// created: the item serves as a base for relative references, which then find nothing.
+FolderItem GetTemporaryFolderItem();
+
 }  // namespace fw

@@ -159,4 +159,16 @@ TEST(SpecialFolder, TemporaryFolderIsPrivateToTheUser) {
   EXPECT_EQ(temp.NativePath().rfind(fw::SpecialFolder::UserHome().NativePath(), 0), 0u);
 }
 
+TEST(SpecialFolder, EachTemporaryItemIsNewAndNothingIsCreated) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  const auto first = fw::GetTemporaryFolderItem();
+  const auto second = fw::GetTemporaryFolderItem();
+  EXPECT_NE(first.NativePath(), second.NativePath());
+  for (const auto& item : {first, second}) {
+    EXPECT_EQ(item.Parent()->NativePath(), fw::SpecialFolder::Temporary().NativePath());
+    EXPECT_FALSE(item.Exists());
+  }
+}
+
 }  // namespace
