@@ -1,3 +1,89 @@
+#include "choices/PickInstall.h"
+#include "framework/Application.h"
+#include "framework/Desktop.h"
+#include "framework/MsgBox.h"
+#include "framework/SpecialFolder.h"
+#include "library/Globals.h"
+#include "library/LicenseAgreementWindow.h"
+#include "library/ShellCommands.h"
+#include "library/THtmlNotesDlg.h"
+#include "library/TextHelpers.h"
 #include "window/MorvexWindow.h"
 
-void MorvexWindow::ExpandChoiceAndOptions(const std::string&, const std::string&) {}
+namespace {
+
+// After an expansion: its failure message, or the merge of its temporary folder.
+void FinishPlacement(bool expanded, const PickInstall::Placement& place, const std::string& failure) {
+  if (!expanded) {
+    fw::MsgBox(failure);
+    return;
+  }
+  if (!place.IntoTemporaryFolder()) return;
+  for (const std::string& destination : PickInstall::Merge(place.expansionFolder, place.mergeFolder))
+    fw::MsgBox("Failed to create " + destination);
+}
+
+}  // namespace
+
+void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::string& options) {
+  if (fTargetFolder.empty()) return;
+  const auto* app = fw::TheApplication();
+  const std::string resources = PickInstall::ResourcesPath(app != nullptr ? app->ExecutableFile() : std::nullopt);
+  const std::string pleaseWait = CustomLabel("Please Wait", Label(21));
+  const auto showProgress = [this](const std::string& text) {
+    MessageLabel().SetText(text);
+    Refresh();
+  };
+  if (!choice.empty() || !options.empty()) {
+    MyProcessToTop();
+    showProgress(pleaseWait);
+  }
+
+  if (!choice.empty()) {
+    // A choice text that names no entry has no archive to expand.
+    const auto entry = PickInstall::ChosenEntry(fInstallChoices, choice);
+    const auto place = entry ? PickInstall::Place(fTargetFolder, entry->target, "_Choice") : PickInstall::Placement{};
+    const bool expanded =
+        entry && ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry->archive), place.expansionFolder, true);
+    FinishPlacement(expanded, place, "Install failed for selected choice");
+  }
+
+  if (!options.empty()) {
+    for (const auto& entry : PickInstall::PickedOptions(fInstallOptions, options)) {
+      const auto place = PickInstall::Place(fTargetFolder, entry.target, "_Option");
+      bool expanded = false;
+      if (PickInstall::IsDownload(entry.archive)) {
+        showProgress(CustomLabel("Installing Options", Label(22)) + " " + entry.caption);
+        expanded = DownloadURL(entry.archive, PickInstall::DownloadName(entry.archive), place.expansionFolder,
+                               place.IntoTemporaryFolder());
+        showProgress(pleaseWait);
+      } else {
+        expanded = ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry.archive),
+                                              place.expansionFolder, true);
+      }
+      FinishPlacement(expanded, place, "Install failed for option " + entry.caption);
+    }
+  }
+
+  if (!fPostInstallNotes.empty()) {
+    MyProcessToTop();
+    const std::string title = CustomLabel("Release Notes", Label(26));
+    const std::string okCaption = CustomLabel("OK", Label(4));
+    if (ViewConst::Pos("<HTML>", fPostInstallNotes) > 0) {
+      THtmlNotesDlg notes;
+      notes.SetTitle(title);
+      notes.QuitBtn().SetVisible(false);
+      notes.ContinueBtn().SetCaption(okCaption);
+      notes.MyHTMLViewer().LoadPage(fPostInstallNotes, fw::SpecialFolder::Temporary());
+      notes.ShowModal();
+    } else {
+      LicenseAgreementWindow notes;
+      notes.SetTitle(title);
+      notes.QuitBtn().SetVisible(false);
+      notes.OKBtn().SetCaption(okCaption);
+      notes.AgreementEdit().SetText(fPostInstallNotes);
+      notes.ShowModal();
+    }
+  }
+  if (!fCompletionURL.empty()) fw::ShowURL(fCompletionURL);
+}

@@ -82,7 +82,7 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   void ExpandChoiceAndOptions(const std::string& choice, const std::string& options);
   bool CheckMinOSorRAM();
   bool DownloadURL(const std::string& url, const std::string& archiveName, const std::string& targetPath,
-                   bool isChoice);
+                   bool intoTemporaryFolder);
   std::string ReadPlainOrHtmlText(const std::string& text);
   void PostInstallCopy();
   bool SpecialPath(std::string& path);
