@@ -19,7 +19,8 @@ Placement Place(const std::string& targetFolder, const std::string& target, std:
 }
 
 std::string ResourcesPath(const std::optional<fw::FolderItem>& executable) {
-  return ViewConst::MyAbsolutePath(BundlePaths::ResourcesFolderOf(executable));
+  const auto resources = BundlePaths::ResourcesFolderOf(executable);
+  return resources ? resources->NativePath() + "/" : std::string();
 }
 
 std::string BundledArchive(const std::string& resourcesPath, const std::string& archiveField) {
@@ -78,15 +79,19 @@ std::vector<std::string> Merge(const std::string& temporaryFolder, const std::st
   return failed;
 }
 
+bool StoreDownloadedArchive(const std::string& archiveBytes, const std::string& archivePath) {
+  if (ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
+  const auto archive = GlobalsLm::MyGetFolderItem(archivePath);
+  if (!archive || archive->Directory()) return false;
+  if (archive->WritePrivateFile(archiveBytes)) return true;
+  archive->Delete();
+  return false;
+}
+
 DownloadOutcome StoreAndExpand(const std::string& archiveBytes, const std::string& zipName,
                                const std::string& targetPath) {
   const std::string archivePath = ViewConst::MyExtractFilePath(targetPath) + "/" + zipName;
-  if (ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
-  const auto archive = GlobalsLm::MyGetFolderItem(archivePath);
-  if (!archive || archive->Directory() || !archive->WritePrivateFile(archiveBytes)) {
-    if (archive && !archive->Directory()) archive->Delete();
-    return DownloadOutcome::NotStored;
-  }
+  if (!StoreDownloadedArchive(archiveBytes, archivePath)) return DownloadOutcome::NotStored;
   const bool expanded = ViewConst::ZipFileToFolder(archivePath, targetPath, false);
   ViewConst::DeleteFile(archivePath);
   return expanded ? DownloadOutcome::Expanded : DownloadOutcome::NotExpanded;

@@ -54,6 +54,11 @@ std::vector<std::string> Merge(const std::string& temporaryFolder, const std::st
 // The least size of a downloaded archive; anything shorter is an error page or nothing.
 inline constexpr size_t kLeastDownloadBytes = 10000;
 
+// Writes a downloaded archive at `archivePath`, readable and writable by the user only, never
+// through a link; an older file or empty folder there is replaced first. False when nothing
+// could be written there (no such folder, a folder with contents, no permission).
+bool StoreDownloadedArchive(const std::string& archiveBytes, const std::string& archivePath);
+
 enum class DownloadOutcome { Expanded, NotExpanded, NotStored };
 
 // Stores a downloaded archive as `zipName` in the folder holding `targetPath` (beside the

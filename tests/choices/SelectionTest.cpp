@@ -25,7 +25,7 @@ struct Picks {
   std::string options;
 };
 
-Picks Select(const std::string& choices, const std::string& options, testsupport::ScriptedUser& user,
+Picks Select(const std::string& choices, const std::string& options, testsupport::ScriptedUser& /*answering*/,
              std::string choice = "", std::string picked = "") {
   MorvexWindow& window = MorvexWindow::Instance();
   window.fInstallChoices = choices;

@@ -88,6 +88,16 @@ HttpServer::HttpServer(std::unique_ptr<httplib::Server> server, std::string sche
     std::lock_guard lock(mutex_);
     ++slowAnswers_;
   });
+  s.Get(R"(/files/.*)", [this](const httplib::Request& request, httplib::Response& response) {
+    std::lock_guard lock(mutex_);
+    const auto it = files_.find(request.path);
+    if (it == files_.end()) {
+      response.status = 404;
+      return;
+    }
+    response.status = it->second.first;
+    response.set_content(it->second.second, "application/octet-stream");
+  });
   s.Get("/redirect", [](const httplib::Request& request, httplib::Response& response) {
     response.set_redirect(request.get_param_value("to"));
   });
@@ -123,6 +133,11 @@ std::string HttpServer::Url(const std::string& pathAndQuery) const {
 SeenRequest HttpServer::LastRequest() const {
   std::lock_guard lock(mutex_);
   return last_;
+}
+
+void HttpServer::Serve(const std::string& path, std::string body, int status) {
+  std::lock_guard lock(mutex_);
+  files_[path] = {status, std::move(body)};
 }
 
 int HttpServer::SlowAnswersSent() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,7 +27,8 @@ struct SeenRequest {
 // A real HTTP server on 127.0.0.1 in this process, at a free port, serving until destroyed.
 // Routes: /status/<code>?body=<text> answers that code with that body, /bytes answers every
 // byte value 0..255 in order, /empty answers 200 with no body, /echo answers the request body,
-// /slow/<ms> answers "late" after that many milliseconds, /redirect?to=<url> answers 302.
+// /slow/<ms> answers "late" after that many milliseconds, /redirect?to=<url> answers 302, and
+// /files/<name> answers what Serve gave for it (404 with an empty body for anything else).
 class HttpServer {
  public:
   HttpServer();
@@ -36,6 +38,8 @@ class HttpServer {
 
   std::string Url(const std::string& pathAndQuery) const;
   SeenRequest LastRequest() const;
+  // Answers GET `path` ("/files/<name>") with `status` and exactly `body`.
+  void Serve(const std::string& path, std::string body, int status = 200);
   int SlowAnswersSent() const;
 
  protected:
@@ -51,6 +55,7 @@ class HttpServer {
   mutable std::mutex mutex_;
   SeenRequest last_;
   int slowAnswers_ = 0;
+  std::map<std::string, std::pair<int, std::string>> files_;
 };
 
 // The same routes over https with a self-signed certificate for 127.0.0.1, made for this run.

@@ -1,0 +1,242 @@
+// The expansion step of the install run on a real bundle: archives from Resources or downloaded
+// from a server on 127.0.0.1, the messages a person sees, the release notes and the completion page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/TestHooks.h"
+#include "http/HttpProgress.h"
+#include "library/LicenseAgreementWindow.h"
+#include "library/THtmlNotesDlg.h"
+#include "tests/install/InstallerTest.h"
+#include "tests/support/FileFixtures.h"
+#include "tests/support/HttpServers.h"
+#include "tests/support/ScriptedUser.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Snapshot;
+using testsupport::ZipEntry;
+
+class ExpansionTest : public installtest::InstallerTest {
+ protected:
+  void SetUp() override {
+    InstallerTest::SetUp();
+    fw::RecordDesktopForTests(true);
+    sources_.Write("basic/Demo/basic.txt", "basic");
+    sources_.Write("pro/Demo/pro.txt", "pro");
+    sources_.Write("pro/Pro Tools/tool.txt", "tool");
+    sources_.Write("samples/sample.txt", "sample");
+    sources_.Write("docs/Docs/manual.txt", "manual");
+  }
+
+  // An installer offering the given lists, with the target folder already installed.
+  void Installer(std::vector<BundleWriter::PickEntry> choices, std::vector<BundleWriter::PickEntry> options,
+                 std::map<int, std::string> textFields = {}) {
+    BundleWriter::BundleSpec spec;
+    spec.choices = std::move(choices);
+    spec.options = std::move(options);
+    spec.textFields = std::move(textFields);
+    spec.dataFields = {{2, "1"}};
+    WriteInstaller(spec);
+    root_.Write("Applications/Demo/app.txt", "payload");
+    Window().fTargetFolder = "/Applications/Demo";
+  }
+
+  fs::path Source(const std::string& name) const { return sources_.Path() / name; }
+  std::map<std::string, std::string> Installed() const { return Snapshot(Host("/Applications")); }
+  // The files only: a failed expansion may leave the empty folder it was to fill.
+  std::map<std::string, std::string> InstalledFiles() const {
+    auto items = Installed();
+    std::erase_if(items, [](const auto& item) { return item.second.rfind("f ", 0) != 0; });
+    return items;
+  }
+
+  testsupport::TempFolder sources_;
+};
+
+TEST_F(ExpansionTest, NothingAtAllHappensWithoutATargetFolder) {
+  Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}}, {},
+            {{28, "Thanks"}, {26, "https://127.0.0.1/done"}});
+  Window().fTargetFolder = "";
+  Window().MessageLabel().SetText("before");
+  Window().ExpandChoiceAndOptions("Basic", "");
+  EXPECT_EQ(Window().MessageLabel().Text(), "before");
+  EXPECT_EQ(Installed(), (std::map<std::string, std::string>{{"Demo", "d 0755"}, {"Demo/app.txt", "f 0644 payload"}}));
+  EXPECT_TRUE(fw::RecordedDesktop().openedURLs.empty());
+  EXPECT_EQ(fw::RecordedDesktop().frontRequests, 0);
+}
+
+TEST_F(ExpansionTest, PickedArchivesAreExpandedAndMergedIntoTheirFolders) {
+  root_.Write("Applications/Demo/Samples/mine.txt", "mine");
+  Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}, {"Pro", "sub/pro.zip", "demo", "", Source("pro")}},
+            {{"Samples", "samples.zip", "Samples", "", Source("samples")},
+             {"Docs", "docs.zip", "", "", Source("docs")},
+             {"Extras", "extras.zip", "Extras", "", Source("samples")},
+             {"Unpicked", "basic.zip", "Unpicked", "", Source("basic")}});
+  Window().ExpandChoiceAndOptions("pro", "Samples,Docs,Extras");
+  const std::map<std::string, std::string> expected = {
+      {"Demo", "d 0755"},
+      {"Demo/app.txt", "f 0644 payload"},
+      {"Demo/Demo", "d 0755"},  // the choice's items go into the target folder itself
+      {"Demo/Demo/pro.txt", "f 0644 pro"},
+      {"Demo/Pro Tools", "d 0755"},
+      {"Demo/Pro Tools/tool.txt", "f 0644 tool"},
+      {"Demo/Samples", "d 0755"},  // an existing sub-folder keeps its items
+      {"Demo/Samples/mine.txt", "f 0644 mine"},
+      {"Demo/Samples/sample.txt", "f 0644 sample"},
+      {"Demo/Docs", "d 0755"},  // an empty target: the target folder itself, through two separators
+      {"Demo/Docs/manual.txt", "f 0644 manual"},
+      {"Demo/Extras", "d 0755"},  // a missing sub-folder: expanded straight into it
+      {"Demo/Extras/sample.txt", "f 0644 sample"},
+  };
+  EXPECT_EQ(Installed(), expected);
+  EXPECT_EQ(Window().MessageLabel().Text(), "Please Wait");
+  EXPECT_EQ(fw::RecordedDesktop().frontRequests, 1);
+}
+
+TEST_F(ExpansionTest, AFolderNamedLikeATemporaryFolderIsReplacedAndGone) {
+  root_.Write("Applications/Demo_Choice/stale.txt", "stale");
+  root_.Write("Applications/Demo/Samples_Option/stale.txt", "stale");
+  root_.Write("Applications/Demo/Samples/mine.txt", "mine");
+  Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}},
+            {{"Samples", "samples.zip", "Samples", "", Source("samples")}});
+  Window().ExpandChoiceAndOptions("Basic", "Samples");
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo_Choice")));
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Samples_Option")));
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/stale.txt")));
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Samples/stale.txt")));
+  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Demo/basic.txt")));
+  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Samples/sample.txt")));
+}
+
+TEST_F(ExpansionTest, FailuresAreReportedAndTheNotesAndCompletionPageStillFollow) {
+  struct Case {
+    const char* what;
+    std::string notes;
+    std::string choice;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"archive missing from Resources, plain notes", "Thank you.|Enjoy.", "Missing",
+       {"Install failed for selected choice", "Install failed for option Broken"}},
+      {"choice text matching no entry, HTML notes", "<html><body>Thank <b>you</b></body></html>", "Nothing",
+       {"Install failed for selected choice", "Install failed for option Broken"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fw::RecordedDesktop() = {};
+    Installer({{"Missing", "missing.zip", "Demo", "", {}}}, {{"Broken", "nothing.zip", "Broken", "", {}}},
+              {{26, "https://127.0.0.1/done"}, {28, c.notes}});
+    Window().fLabels.assign(27, "");
+    Window().fLabels[26] = "What is new";
+    testsupport::ScriptedUser user;
+    std::vector<std::string> okCaptions;
+    bool quitShown = true;
+    for (size_t i = 0; i < c.messages.size(); ++i) user.Press("OK");
+    user.Then([&](fw::Window& w) {
+      if (auto* plain = dynamic_cast<LicenseAgreementWindow*>(&w)) {
+        okCaptions.push_back(plain->OKBtn().Caption());
+        quitShown = plain->QuitBtn().Visible();
+        testsupport::PressControl(w, "OKBtn");
+      } else if (auto* html = dynamic_cast<THtmlNotesDlg*>(&w)) {
+        okCaptions.push_back(html->ContinueBtn().Caption());
+        quitShown = html->QuitBtn().Visible();
+        testsupport::PressControl(w, "ContinueBtn");
+      }
+    });
+    Window().ExpandChoiceAndOptions(c.choice, "Broken");
+    ASSERT_EQ(user.Seen().size(), c.messages.size() + 1);
+    for (size_t i = 0; i < c.messages.size(); ++i) EXPECT_TRUE(user.Seen()[i].Shows(c.messages[i])) << c.messages[i];
+    EXPECT_EQ(user.Seen().back().title, "What is new");
+    EXPECT_TRUE(user.Seen().back().Shows("Thank you.\nEnjoy.") || user.Seen().back().Shows("Thank you"));
+    EXPECT_EQ(okCaptions, std::vector<std::string>{"OK"});
+    EXPECT_FALSE(quitShown) << "the notes offer only their OK button";
+    EXPECT_EQ(fw::RecordedDesktop().openedURLs, std::vector<std::string>{"https://127.0.0.1/done"});
+    EXPECT_EQ(InstalledFiles(), (std::map<std::string, std::string>{{"Demo/app.txt", "f 0644 payload"}}));
+  }
+}
+
+// A zip archive of exactly `size` bytes holding one file "Downloaded/<name>".
+std::string ZipOfSize(size_t size, const std::string& name) {
+  testsupport::TempFolder temp;
+  std::string filler;
+  uint32_t seed = 12345;
+  size_t length = size / 2;
+  for (int round = 0; round < 8; ++round) {
+    filler.resize(length);
+    for (char& ch : filler) ch = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);  // incompressible
+    testsupport::WriteZip(temp.Path() / "a.zip", {{"Downloaded/" + name, ZipEntry::File, filler}});
+    const std::string bytes = testsupport::ReadFile(temp.Path() / "a.zip");
+    if (bytes.size() == size) return bytes;
+    length = length + size - bytes.size();
+  }
+  ADD_FAILURE() << "no zip archive of " << size << " bytes";
+  return {};
+}
+
+class DownloadTest : public ExpansionTest {
+ protected:
+  // Runs the option expansion of one URL option, the download's wait ending by itself; the
+  // message boxes are answered with OK. The texts of the messages shown, in order.
+  std::vector<std::string> Download(const std::string& url, size_t messages) {
+    Installer({}, {{"Extras", url, "Demo", "", {}}});
+    testsupport::ScriptedUser user;
+    user.Wait([this](fw::Window&) { labelDuringDownload_ = Window().MessageLabel().Text(); });
+    for (size_t i = 0; i < messages; ++i) user.Press("OK");
+    Window().ExpandChoiceAndOptions("", "Extras");
+    std::vector<std::string> shown;
+    for (size_t i = 1; i < user.Seen().size(); ++i)
+      for (const auto& text : user.Seen()[i].texts)
+        if (text != "OK") shown.push_back(text);
+    return shown;
+  }
+  std::string labelDuringDownload_;
+};
+
+TEST_F(DownloadTest, AnArchiveOfTenThousandBytesIsStoredExpandedAndRemoved) {
+  testsupport::HttpServer server;
+  server.Serve("/files/extras.zip", ZipOfSize(10000, "a.txt"));
+  EXPECT_EQ(Download(server.Url("/files/extras.zip"), 0), std::vector<std::string>{});
+  EXPECT_EQ(labelDuringDownload_, "Installing Options Extras");
+  EXPECT_EQ(Window().MessageLabel().Text(), "Please Wait");
+  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Downloaded/a.txt")));
+  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/app.txt")));
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo_Option")));
+  EXPECT_FALSE(fs::exists(Host("/Applications/extras.zip")));
+  EXPECT_EQ(server.LastRequest().path, "/files/extras.zip");
+}
+
+TEST_F(DownloadTest, ShortAnswersAndErrorPagesInstallNothing) {
+  testsupport::HttpServer server;
+  server.Serve("/files/short.zip", ZipOfSize(9999, "a.txt"));
+  server.Serve("/files/missing.zip", "<html>" + std::string(20000, ' ') + "not found</html>", 404);
+  struct Case {
+    std::string url;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {server.Url("/files/short.zip"), {"Setup file download failed.", "Install failed for option Extras"}},
+      {server.Url("/files/missing.zip"), {"Install failed for option Extras"}},
+      {testsupport::RefusedUrl() + "/x.zip", {"Setup file download failed.", "Install failed for option Extras"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(Download(c.url, c.messages.size()), c.messages);
+    EXPECT_EQ(InstalledFiles(), (std::map<std::string, std::string>{{"Demo/app.txt", "f 0644 payload"}}));
+  }
+}
+
+TEST_F(DownloadTest, ATrustedHttpsServerServesTheArchive) {
+  testsupport::HttpsServer server;
+  server.Serve("/files/extras.zip", ZipOfSize(12000, "secure.txt"));
+  fw::TrustCertificateForTests(server.CertificatePem());
+  EXPECT_EQ(Download(server.Url("/files/extras.zip"), 0), std::vector<std::string>{});
+  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Downloaded/secure.txt")));
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The window-free work of the choice and option expansion, on real folders.
+#include "choices/PickInstall.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/HostRoot.h"
+#include "tests/support/FileFixtures.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::Snapshot;
+using testsupport::ZipEntry;
+
+class PickInstallTest : public testing::Test {
+ protected:
+  void SetUp() override { fw::HostRoot::Set(root_.Path()); }
+  fs::path Host(const std::string& path) const { return fw::HostRoot::ToHost(path); }
+  void Write(const std::string& path, const std::string& bytes) const { root_.Write(path.substr(1), bytes); }
+  testsupport::TempFolder root_;
+};
+
+TEST_F(PickInstallTest, AnArchiveGoesIntoItsFolderOrThroughATemporaryFolderBesideAnExistingOne) {
+  Write("/Applications/Demo/Existing/keep.txt", "kept");
+  struct Case {
+    std::string target;
+    std::string expansion;
+    std::string merge;
+  };
+  const Case cases[] = {
+      {"Demo", "/Applications/Demo_Choice", "/Applications/Demo"},
+      {"dEMO", "/Applications/Demo_Choice", "/Applications/Demo"},
+      {"", "/Applications/Demo/_Choice", "/Applications/Demo/"},
+      {"Existing", "/Applications/Demo/Existing_Choice", "/Applications/Demo/Existing"},
+      {"New", "/Applications/Demo/New", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("target '" + c.target + "'");
+    const auto place = PickInstall::Place("/Applications/Demo", c.target, "_Choice");
+    EXPECT_EQ(place.expansionFolder, c.expansion);
+    EXPECT_EQ(place.mergeFolder, c.merge);
+    EXPECT_EQ(place.IntoTemporaryFolder(), !c.merge.empty());
+  }
+}
+
+TEST_F(PickInstallTest, MergeKeepsBothSidesAndLeavesNoTemporaryFolder) {
+  Write("/Apps/Demo/readme.txt", "old readme");
+  Write("/Apps/Demo/Plugins/old.plugin", "old plugin");
+  Write("/Apps/Demo/Plugins/Deep/old.txt", "old deep");
+  fs::create_directories(Host("/Apps/Demo/Empty"));
+  Write("/Apps/Demo/solo.txt", "untouched");
+  Write("/Apps/Demo_Choice/readme.txt", "new readme");
+  Write("/Apps/Demo_Choice/Plugins/new.plugin", "new plugin");
+  Write("/Apps/Demo_Choice/Plugins/Deep/new.txt", "new deep");
+  Write("/Apps/Demo_Choice/Empty/filled.txt", "filled");
+  Write("/Apps/Demo_Choice/extra.txt", "extra");
+
+  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Choice", "/Apps/Demo"), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Choice")));
+  const std::map<std::string, std::string> expected = {
+      {"Empty", "d 0755"},
+      {"Empty/filled.txt", "f 0644 filled"},
+      {"Plugins", "d 0755"},
+      {"Plugins/Deep", "d 0755"},
+      {"Plugins/Deep/new.txt", "f 0644 new deep"},
+      {"Plugins/Deep/old.txt", "f 0644 old deep"},
+      {"Plugins/new.plugin", "f 0644 new plugin"},
+      {"Plugins/old.plugin", "f 0644 old plugin"},
+      {"extra.txt", "f 0644 extra"},
+      {"readme.txt", "f 0644 new readme"},
+      {"solo.txt", "f 0644 untouched"},
+  };
+  EXPECT_EQ(Snapshot(Host("/Apps/Demo")), expected);
+}
+
+TEST_F(PickInstallTest, AnItemThatCannotBeMovedIsReportedAndDeletedWithTheTemporaryFolder) {
+  Write("/Apps/Demo/Docs/manual.txt", "manual");
+  Write("/Apps/Demo_Option/Docs", "a file where a folder with contents is");
+  Write("/Apps/Demo_Option/fine.txt", "fine");
+  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Option", "/Apps/Demo"), std::vector<std::string>{"/Apps/Demo/Docs"});
+  EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Option")));
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/fine.txt")), "fine");
+}
+
+TEST_F(PickInstallTest, PicksAreFoundByCaptionIgnoringCase) {
+  const std::string choices = "Basic,basic.zip,A|Full,full-1.zip,B|full,full-2.zip,C";
+  ASSERT_TRUE(PickInstall::ChosenEntry(choices, "FULL"));
+  EXPECT_EQ(PickInstall::ChosenEntry(choices, "FULL")->archive, "full-2.zip") << "of equal captions the last";
+  EXPECT_EQ(PickInstall::ChosenEntry(choices, "Basic")->target, "A");
+  EXPECT_FALSE(PickInstall::ChosenEntry(choices, "Other"));
+
+  std::vector<std::string> archives;
+  for (const auto& e : PickInstall::PickedOptions("A,a.zip|B,b.zip|a,a2.zip|C,c.zip", "c,A")) archives.push_back(e.archive);
+  EXPECT_EQ(archives, (std::vector<std::string>{"a.zip", "a2.zip", "c.zip"})) << "list order, every entry of a caption";
+
+  const std::pair<const char*, bool> downloads[] = {
+      {"http://h/x.zip", true}, {"HTTPS://h/x.zip", true}, {"x.zip", false}, {"sub/http.zip", false}};
+  for (const auto& [field, isDownload] : downloads) EXPECT_EQ(PickInstall::IsDownload(field), isDownload) << field;
+  EXPECT_EQ(PickInstall::DownloadName("https://h/a/b/extras.zip"), "extras.zip");
+  EXPECT_EQ(PickInstall::DownloadName("https://h/a/"), "");
+  EXPECT_EQ(PickInstall::BundledArchive("/D/Setup.app/Contents/Resources/", "sub/dir/x.zip"),
+            "/D/Setup.app/Contents/Resources/x.zip");
+}
+
+TEST_F(PickInstallTest, ResourcesAreFoundAtTheLastContentsFolder) {
+  fs::create_directories(Host("/Contents Stuff/Setup.app/Contents/Resources"));
+  EXPECT_EQ(PickInstall::ResourcesPath(fw::FolderItem("/Contents Stuff/Setup.app/Contents/MacOS/Setup")),
+            "/Contents Stuff/Setup.app/Contents/Resources/");
+  EXPECT_EQ(PickInstall::ResourcesPath(std::nullopt), "");
+  EXPECT_EQ(PickInstall::ResourcesPath(fw::FolderItem("/Tools/setup")), "") << "no bundle";
+}
+
+// A zip archive's bytes.
+std::string ZipBytes(const std::vector<ZipEntry>& entries) {
+  testsupport::TempFolder temp;
+  testsupport::WriteZip(temp.Path() / "a.zip", entries);
+  return testsupport::ReadFile(temp.Path() / "a.zip");
+}
+
+int ModeOf(const fs::path& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+TEST_F(PickInstallTest, ADownloadedArchiveIsStoredForTheUserOnlyAndReplacesOnlyAFile) {
+  Write("/Apps/extras.zip", "older download");
+  ASSERT_TRUE(PickInstall::StoreDownloadedArchive("new bytes", "/Apps/extras.zip"));
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/extras.zip")), "new bytes");
+  EXPECT_EQ(ModeOf(Host("/Apps/extras.zip")), 0600);
+
+  Write("/Apps/Busy.zip/inside.txt", "kept");
+  fs::create_symlink(Host("/Apps/target.txt"), Host("/Apps/link.zip"));
+  for (const char* path : {"/Apps/Busy.zip", "/Apps/", "/Apps/link.zip", "/Missing/x.zip", "relative.zip"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(PickInstall::StoreDownloadedArchive("bytes", path));
+  }
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Busy.zip/inside.txt")), "kept");
+  EXPECT_FALSE(fs::exists(Host("/Apps/target.txt"))) << "nothing is written through a link";
+}
+
+TEST_F(PickInstallTest, ADownloadIsExpandedIntoItsFolderBesideWhatItHoldsAndRemovedAfterwards) {
+  Write("/Apps/Demo/Docs/manual.txt", "manual");
+  const std::string archive = ZipBytes({{"Docs/", ZipEntry::Folder}, {"Docs/faq.txt", ZipEntry::File, "faq"}});
+
+  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Demo"), PickInstall::DownloadOutcome::Expanded);
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/faq.txt")), "faq");
+  EXPECT_FALSE(fs::exists(Host("/Apps/docs.zip")));
+
+  // Inside a bundle the archive is stored beside the bundle.
+  fs::create_directories(Host("/Apps/Tool.app"));
+  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Tool.app/Sub"),
+            PickInstall::DownloadOutcome::Expanded);
+  EXPECT_TRUE(fs::exists(Host("/Apps/Tool.app/Sub/Docs/faq.txt")));
+
+  EXPECT_EQ(PickInstall::StoreAndExpand(std::string(10000, 'x'), "page.zip", "/Apps/Demo"),
+            PickInstall::DownloadOutcome::NotExpanded);
+  EXPECT_FALSE(fs::exists(Host("/Apps/page.zip"))) << "deleted after a failed expansion too";
+  // A URL ending in "/" names no file to store.
+  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "", "/Apps/Demo"), PickInstall::DownloadOutcome::NotStored);
+}
+
+}  // namespace
