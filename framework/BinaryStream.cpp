@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 namespace fw {
 
@@ -60,6 +61,31 @@ size_t BinaryStream::WriteAt(int64_t offset, std::span<const char> bytes) {
     done += static_cast<size_t>(put);
   }
   return done;
+}
+
+int64_t BinaryStream::CopyFrom(const BinaryStream& source, int64_t sourceOffset, int64_t offset) {
+  auto from = static_cast<off_t>(sourceOffset);
+  auto to = static_cast<off_t>(offset);
+  constexpr size_t kKernelChunk = size_t{1} << 30;
+  for (;;) {
+    const ssize_t copied = ::copy_file_range(source.fd_, &from, fd_, &to, kKernelChunk, 0);
+    if (copied > 0) continue;
+    if (copied == 0) return to - offset;
+    if (errno == EINTR) continue;
+    // Not between these two files (another file system, a kernel without it): the buffer.
+    if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL) break;
+    return -1;
+  }
+  std::vector<char> buffer(size_t{1} << 20);
+  for (;;) {
+    const int64_t got = source.ReadAt(from, buffer);
+    if (got < 0) return -1;
+    if (got == 0) return to - offset;
+    const auto chunk = std::span<const char>(buffer.data(), static_cast<size_t>(got));
+    if (WriteAt(to, chunk) != chunk.size()) return -1;
+    from += got;
+    to += got;
+  }
 }
 
 uint32_t BinaryStream::Mode() const {

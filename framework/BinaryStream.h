@@ -31,6 +31,11 @@ class BinaryStream {
   // Writes `bytes` at `offset`; the number of bytes written, fewer than given when writing
   // failed.
   size_t WriteAt(int64_t offset, std::span<const char> bytes);
+  // Copies the bytes of `source` from `sourceOffset` to its end to `offset` of this file, in
+  // the kernel where the file systems allow it and otherwise through one small buffer, so a
+  // file of any size costs no more memory than that. The number of bytes copied; -1 when
+  // reading or writing failed.
+  int64_t CopyFrom(const BinaryStream& source, int64_t sourceOffset, int64_t offset);
 
   // The permission bits (owner, group, others and the set-id and sticky bits).
   uint32_t Mode() const;

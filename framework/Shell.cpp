@@ -176,6 +176,9 @@ int RunProgram(const std::string& program, const QStringList& arguments, const s
 }
 
 int Drutil(Args args, Outcome& out) {
+  // The one drive a machine here has is the internal one.
+  if (args.size() >= 2 && args[args.size() - 2] == "-drive" && args.back() == "internal")
+    args = args.first(args.size() - 2);
   const bool eject = (args.size() == 1 && args[0] == "eject") ||
                      (args.size() == 2 && args[0] == "tray" && args[1] == "eject");
   if (!eject) return out.Fail("drutil: only \"tray eject\" is supported here");
@@ -211,7 +214,7 @@ void Shell::Execute(const std::vector<std::string>& arguments, const std::string
     if (program == "chmod") Chmod(rest, out);
     else if (program == "ditto") Ditto(rest, out);
     else if (program == "xattr") Xattr(rest, out);
-    else if (program == "drutil") Drutil(rest, out);
+    else if (program == "drutil" || program == "/usr/bin/drutil") Drutil(rest, out);
     else if (program == "sudo") Sudo(rest, standardInput, out);
     else {
       out.output = program + ": command not found\n";

@@ -12,6 +12,7 @@ namespace fw {
 //   ditto -xk ARCHIVE FOLDER            expands a zip archive (ExpandZipArchive)
 //   xattr [-r] -d NAME ITEM..., xattr -w NAME VALUE ITEM..., xattr -p NAME ITEM
 //   drutil tray eject, drutil eject     ejects the disc through util-linux's eject when present
+//     (also as /usr/bin/drutil, and with "-drive internal")
 //   sudo -S xattr -r -d com.apple.quarantine ITEM
 //                                       the real sudo, running the quarantine helper installed
 //                                       beside this program; the password comes on standard input

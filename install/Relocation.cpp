@@ -1,24 +1,105 @@
 #include <string>
 
+#include "framework/Application.h"
 #include "framework/CanonicalPath.h"
+#include "framework/Clipboard.h"
+#include "framework/Launch.h"
+#include "framework/MsgBox.h"
+#include "framework/Shell.h"
 #include "framework/SpecialFolder.h"
+#include "install/PartJoin.h"
+#include "install/SplitSetup.h"
 #include "library/ApplicationPath.h"
+#include "library/BundlePaths.h"
+#include "library/Globals.h"
 #include "library/PathTexts.h"
 #include "library/TextHelpers.h"
+#include "library/YesNoQuestion.h"
 #include "window/MorvexWindow.h"
+
+namespace {
+
+std::string ExecutablePath() {
+  const fw::Application* app = fw::TheApplication();
+  return ViewConst::MyAbsolutePath(app != nullptr ? app->ExecutableFile() : std::nullopt);
+}
+
+std::string TemporaryFolderPath() { return ViewConst::MyAbsolutePath(fw::SpecialFolder::Temporary()); }
+
+}  // namespace
 
 bool MorvexWindow::RunningRelocatedInstaller() {
   // Both sides with symbolic links resolved, so that a link to the temporary folder (or a
   // temporary folder reached through one) is still recognised.
-  const std::string temporary = fw::CanonicalPathText(ViewConst::MyAbsolutePath(fw::SpecialFolder::Temporary()));
+  const std::string temporary = fw::CanonicalPathText(TemporaryFolderPath());
   const std::string application = fw::CanonicalPathText(ViewConst::GetApplicationPath());
   return ViewConst::Pos(temporary, application) > 0;
 }
 
-bool MorvexWindow::RelocateInstaller(const std::string&) { return false; }
+bool MorvexWindow::RunningAsRelocatedCopy() {
+  return SplitSetup::IsRelocatedCopy(ExecutablePath(), TemporaryFolderPath());
+}
 
-void MorvexWindow::CombineSplitSetup(const std::string&, const std::string&) {}
+bool MorvexWindow::RelocateInstaller(const std::string& firstPartPath) {
+  fw::Clipboard clipboard;
+  if (RunningRelocatedInstaller() || !ViewConst::FileExists(firstPartPath)) return false;
 
-void MorvexWindow::EjectCD() {}
+  const std::string bundlePath = BundlePaths::BundleOf(ExecutablePath());
+  clipboard.SetText(ViewConst::ExtractFilePath(bundlePath));
+  const int64_t number = ViewConst::gRandom->InRange(SplitSetup::kLowestNumber, SplitSetup::kHighestNumber);
+  const auto relocation = SplitSetup::Relocate(bundlePath, TemporaryFolderPath(), number);
+  fRelocationUndertaken = true;
+  if (relocation.copied) {
+    fw::Launch(fw::FolderItem(relocation.copyPath));
+  } else {
+    // Nothing is installed by this process, and the copy that would have is not there.
+    fw::MsgBox(CustomLabel("Installation Failed", Label(13)));
+  }
+  return true;
+}
 
-bool MorvexWindow::SourceFolderIsCD(const std::string&) { return false; }
+namespace {
+
+// The joining behind both methods. A failure shows here; the payload step goes on as after a
+// failed copy of the archive.
+void JoinParts(MorvexWindow& window, const std::string& firstPartPath, const std::string& archivePath,
+               bool removeOldArchiveFirst) {
+  // The source folder comes from the hand-over file beside this copy, not from the clipboard.
+  const std::string sourceFolder = SplitSetup::ReadHandOver(ViewConst::GetApplicationPath()).value_or("");
+  const bool fromDisc = window.SourceFolderIsCD(sourceFolder);
+  PartJoin::Steps steps;
+  steps.partWritten = [&window, fromDisc] {
+    if (fromDisc) window.EjectCD();
+  };
+  steps.nextDiscReady = [&window](int64_t) {
+    return GlobalsLm::YesNoDlg(window.CustomLabel(
+        "Insert next CD.  When you see the CD icon, click YES to continue or NO to quit.", window.Label(16)));
+  };
+  switch (PartJoin::Join(firstPartPath, sourceFolder, archivePath, removeOldArchiveFirst, steps)) {
+    case PartJoin::Outcome::Joined: break;
+    case PartJoin::Outcome::Declined: fw::Quit(0); break;
+    case PartJoin::Outcome::Failed: fw::MsgBox(window.CustomLabel("Installation Failed", window.Label(13))); break;
+  }
+}
+
+}  // namespace
+
+void MorvexWindow::CombineSplitSetup(const std::string& firstPartPath, const std::string& archivePath) {
+  JoinParts(*this, firstPartPath, archivePath, true);
+}
+
+void MorvexWindow::CombineSplitSetupX(const std::string& firstPartPath, const std::string& archivePath) {
+  JoinParts(*this, firstPartPath, archivePath, false);
+}
+
+void MorvexWindow::EjectCD() {
+  fw::Shell shell;
+  shell.Execute({"/usr/bin/drutil", "tray", "eject", "-drive", "internal"});
+}
+
+bool MorvexWindow::SourceFolderIsCD(const std::string& folderPath) {
+  const std::string applications = ViewConst::MyAbsolutePath(ViewConst::GetApplicationFolder());
+  const size_t slash = applications.find('/');
+  const std::string volumePrefix = slash == std::string::npos ? std::string() : applications.substr(0, slash);
+  return ViewConst::Pos(volumePrefix, folderPath) != 1;
+}

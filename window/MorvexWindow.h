@@ -69,8 +69,11 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   std::string SelectTargetFolder(const std::string& folderName, bool applicationFolder);
   bool DoExecuteBefore();
   void CombineSplitSetup(const std::string& firstPartPath, const std::string& archivePath);
+  void CombineSplitSetupX(const std::string& firstPartPath, const std::string& archivePath);
   bool RelocateInstaller(const std::string& firstPartPath);
   bool RunningRelocatedInstaller();
+  // A relocated copy of a split setup, handed over by the installer that made it.
+  bool RunningAsRelocatedCopy();
   void EjectCD();
   bool SourceFolderIsCD(const std::string& folderPath);
   bool CheckAdminAccount();
@@ -88,6 +91,9 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   bool SpecialPath(std::string& path);
   bool CommunicateWithExecuteBefore();
   void PreInstallCopy();
+
+  // Set once this installer has relocated itself: the copy installs, this process does not.
+  bool fRelocationUndertaken = false;
 
  private:
   fw::MenuItem* MenuItemNamed(const std::string& name) const;

@@ -5,9 +5,10 @@
 #include "window/MorvexWindow.h"
 
 void MorvexWindow::Event_Open() {
-  // A copy running from inside the temporary folder (a translocated download or a relocated
-  // split setup) must not start: nothing else is touched, not even the setup files.
-  if (RunningRelocatedInstaller()) {
+  // A copy running from inside the temporary folder (a translocated download, say) must not
+  // start: nothing else is touched, not even the setup files. Only the copy a split setup
+  // relocated, with its hand-over beside it, goes on to install.
+  if (RunningRelocatedInstaller() && !RunningAsRelocatedCopy()) {
     Hide();
     fw::MsgBox("Drag the installer out of the Downloads folder before running it.");
     fw::Quit(0);
@@ -49,8 +50,21 @@ void MorvexWindow::DoStartup() {
     fw::Quit(0);
     return;
   }
-  // The open handler has already ended a copy that runs from the temporary folder, so the
-  // branch for such a copy would never run; it is left out.
+  if (RunningRelocatedInstaller()) {
+    // The relocated copy of a split setup: the installer that made it has shown the notes and
+    // run the execute-before program; this one goes straight to the installation, unseen.
+    Hide();
+    MyProcessToTop();
+    std::string choice;
+    std::string options;
+    if (SelectChoiceAndOptions(choice, options)) {
+      ExpandFolder();
+      ExpandChoiceAndOptions(choice, options);
+    }
+    // Also after Quit in a selection dialog: a hidden window would leave nothing to quit with.
+    fw::Quit(0);
+    return;
+  }
   if (!DoExecuteBefore()) {
     fw::Quit(0);
     return;

@@ -111,6 +111,8 @@ TEST_F(ShellCommands, OnlyTheSuppliedToolsRun) {
   };
   const Case cases[] = {
       {{"drutil", "tray", "eject"}, 0},  // recorded; no tray is moved in a test
+      {{"/usr/bin/drutil", "tray", "eject", "-drive", "internal"}, 0},
+      {{"drutil", "tray", "eject", "-drive", "external"}, 1},
       {{"drutil", "burn", "/x"}, 1},
       {{"sh", "-c", "touch /pwned"}, 127},
       {{"ditto", "/a", "/b"}, 1},  // only the expansion is supplied

@@ -201,18 +201,54 @@ TEST_F(StartupSequence, APictureThatCannotBeBuiltIsReportedOnceAndLeftOut) {
 }
 
 TEST_F(StartupSequence, ALaunchFromTheTemporaryFolderStopsBeforeAnythingElse) {
-  // No Applications folder and no setup data: the probe or the reader would each add a message.
+  const std::string copy = fw::SpecialFolder::Temporary().NativePath() + "/1234";
+  struct Case {
+    const char* name;
+    bool handOver;
+    bool firstPart;
+  };
+  const Case cases[] = {
+      {"a plain installer", false, false},
+      {"a split setup's copy without a hand-over", false, true},
+      {"a hand-over beside an installer that is not split", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fw::DestroyImplicitInstances();
+    fw::ResetQuitForTests();
+    fw::RecordDesktopForTests(true);
+    // No Applications folder and no setup data: the probe or the reader would each add a message.
+    std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
+    std::filesystem::remove_all(fw::HostRoot::ToHost(copy));
+    BundleWriter::BundleSpec spec;
+    if (c.firstPart) spec.extraFiles = {{"Data#1", "first part", {}}};
+    WriteBundle(spec, copy);
+    if (c.handOver) root_.Write(copy.substr(1) + "/SourceFolder", "/Users/tester/Desktop/");
+    testsupport::ScriptedUser user;
+    user.Press("OK");
+    MorvexWindow& window = Launch();
+    ASSERT_EQ(user.Seen().size(), 1u);
+    EXPECT_TRUE(user.Seen()[0].Shows("Drag the installer out of the Downloads folder before running it."));
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(fw::QuitCode(), 0);
+    EXPECT_FALSE(window.Visible());
+    EXPECT_EQ(fw::RecordedDesktop().frontRequests, 0);
+  }
+}
+
+TEST_F(StartupSequence, ARelocatedCopyWithItsHandOverGoesOnToTheChecks) {
+  const std::string copy = fw::SpecialFolder::Temporary().NativePath() + "/1234";
   std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
-  WriteBundle({}, fw::SpecialFolder::Temporary().NativePath() + "/1234");
+  BundleWriter::BundleSpec spec;
+  spec.extraFiles = {{"Data#1", "first part", {}}};
+  WriteBundle(spec, copy);
+  root_.Write(copy.substr(1) + "/SourceFolder", "/Users/tester/Desktop/");
   testsupport::ScriptedUser user;
   user.Press("OK");
-  MorvexWindow& window = Launch();
+  Launch();
   ASSERT_EQ(user.Seen().size(), 1u);
-  EXPECT_TRUE(user.Seen()[0].Shows("Drag the installer out of the Downloads folder before running it."));
-  EXPECT_TRUE(fw::QuitRequested());
-  EXPECT_EQ(fw::QuitCode(), 0);
-  EXPECT_FALSE(window.Visible());
-  EXPECT_EQ(fw::RecordedDesktop().frontRequests, 0);
+  EXPECT_TRUE(user.Seen()[0].Shows("Cannot Install\n\nAn Administrator account is required to run this installer."));
+  EXPECT_EQ(fw::RecordedDesktop().frontRequests, 1);
 }
 
 // Counts the times a widget is shown, so that a window shown and hidden again is caught too.

@@ -1,0 +1,88 @@
+#include "install/PartJoin.h"
+
+#include <optional>
+
+#include "framework/BinaryStream.h"
+#include "framework/ExclusiveCreate.h"
+#include "framework/FolderItem.h"
+#include "framework/Ticks.h"
+#include "library/FileOperations.h"
+#include "library/PathTexts.h"
+
+namespace PartJoin {
+namespace {
+
+// Names tried for the working file beside the archive ("X.zip.part", "X.zip-1.part", ...).
+constexpr int kWorkingFileNames = 100;
+
+std::optional<fw::FolderItem> NewWorkingFile(const std::string& archivePath) {
+  if (!GlobalsLm::MyGetFolderItem(archivePath)) return std::nullopt;
+  const std::string name = ViewConst::ExtractFileName(archivePath);
+  if (name.empty()) return std::nullopt;
+  const auto created = fw::ExclusiveCreate(ViewConst::ExtractFilePath(archivePath), fw::NewItemKind::File,
+                                           fw::NumberedName(name, ".part"), kWorkingFileNames);
+  if (!created.path) return std::nullopt;
+  return fw::FolderItem(*created.path);
+}
+
+// Appends the whole file at `path` at `offset` of `archive`; false when it cannot be read.
+bool Append(const std::string& path, fw::BinaryStream& archive, int64_t& offset) {
+  const auto item = GlobalsLm::MyGetFolderItem(path);
+  if (!item) return false;
+  const auto part = fw::BinaryStream::Open(*item, fw::BinaryStream::Access::Read);
+  if (!part) return false;
+  const int64_t copied = archive.CopyFrom(*part, 0, offset);
+  if (copied < 0) return false;
+  offset += copied;
+  return true;
+}
+
+Outcome WriteParts(const std::string& firstPartPath, const std::string& sourceFolder, const fw::FolderItem& working,
+                   const Steps& steps) {
+  auto archive = fw::BinaryStream::Open(working, fw::BinaryStream::Access::ReadWrite);
+  if (!archive) return Outcome::Failed;
+  int64_t offset = 0;
+  if (!Append(firstPartPath, *archive, offset)) return Outcome::Failed;
+  steps.partWritten();
+  // "Data#End" is looked for only where the next numbered part is missing, so the numbered
+  // parts are taken while they follow each other without a gap.
+  for (int64_t number = 2;;) {
+    std::string path = PartPath(sourceFolder, number);
+    const bool last = !ViewConst::FileExists(path);
+    if (last) path = LastPartPath(sourceFolder);
+    if (ViewConst::FileExists(path)) {
+      if (!Append(path, *archive, offset)) return Outcome::Failed;
+      steps.partWritten();
+      if (last) return Outcome::Joined;
+      ++number;
+    } else if (!steps.nextDiscReady(number)) {
+      return Outcome::Declined;
+    }
+    fw::YieldToOtherThreads();
+  }
+}
+
+}  // namespace
+
+bool IsSourceFolder(std::string_view text) { return !text.empty() && text.front() == '/' && text.back() == '/'; }
+
+std::string PartPath(const std::string& sourceFolder, int64_t number) {
+  return IsSourceFolder(sourceFolder) ? sourceFolder + "Data#" + std::to_string(number) : std::string();
+}
+
+std::string LastPartPath(const std::string& sourceFolder) {
+  return IsSourceFolder(sourceFolder) ? sourceFolder + "Data#End" : std::string();
+}
+
+Outcome Join(const std::string& firstPartPath, const std::string& sourceFolder, const std::string& archivePath,
+             bool removeOldArchiveFirst, const Steps& steps) {
+  if (removeOldArchiveFirst && ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
+  const auto working = NewWorkingFile(archivePath);
+  if (!working) return Outcome::Failed;
+  Outcome outcome = WriteParts(firstPartPath, sourceFolder, *working, steps);
+  if (outcome == Outcome::Joined && working->MoveOnto(fw::FolderItem(archivePath))) return outcome;
+  working->Delete();
+  return outcome == Outcome::Joined ? Outcome::Failed : outcome;
+}
+
+}  // namespace PartJoin

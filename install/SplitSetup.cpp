@@ -1,0 +1,64 @@
+#include "install/SplitSetup.h"
+
+#include <string_view>
+
+#include "framework/CanonicalPath.h"
+#include "install/PartJoin.h"
+#include "library/BundlePaths.h"
+#include "library/FileOperations.h"
+#include "library/PathTexts.h"
+
+namespace SplitSetup {
+namespace {
+
+bool IsFolderNumber(std::string_view name) {
+  if (name.size() != 4 || name.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const int64_t number = std::stoll(std::string(name));
+  return number >= kLowestNumber && number <= kHighestNumber;
+}
+
+// `folder` (ending in "/") is a numbered folder right inside `temporaryFolder`.
+bool IsNumberedFolderOf(const std::string& folder, std::string temporaryFolder) {
+  std::string parent = fw::CanonicalPathText(folder);
+  ViewConst::DropTrailingPathSeparator(parent);
+  const std::string name = ViewConst::ExtractFileName(parent);
+  parent = ViewConst::ExtractFilePath(parent);
+  temporaryFolder = fw::CanonicalPathText(temporaryFolder);
+  if (temporaryFolder.empty() || temporaryFolder.back() != '/') temporaryFolder += '/';
+  return IsFolderNumber(name) && parent == temporaryFolder;
+}
+
+}  // namespace
+
+Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number) {
+  const std::string sourceFolder = ViewConst::ExtractFilePath(bundlePath);
+  const std::string bundleName = ViewConst::ExtractFileName(bundlePath);
+  const std::string numberedFolder = temporaryFolder + std::to_string(number);
+  Relocation relocation{numberedFolder + "/" + bundleName, false};
+  // Without a bundle name the copy's path would be the numbered folder itself.
+  if (!PartJoin::IsSourceFolder(sourceFolder) || bundleName.empty()) return relocation;
+
+  ViewConst::ForceDirectories(numberedFolder, false);
+  ViewConst::DeleteFolderOrApp(relocation.copyPath);
+  const auto handOver = GlobalsLm::MyGetFolderItem(numberedFolder + "/" + kHandOverName);
+  relocation.copied =
+      handOver && handOver->WritePrivateFile(sourceFolder) && ViewConst::CopyFile(bundlePath, relocation.copyPath);
+  return relocation;
+}
+
+std::optional<std::string> ReadHandOver(const std::string& numberedFolder) {
+  const auto item = GlobalsLm::MyGetFolderItem(numberedFolder + kHandOverName);
+  std::string sourceFolder;
+  if (!item || !item->ReadAll(sourceFolder) || !PartJoin::IsSourceFolder(sourceFolder)) return std::nullopt;
+  return sourceFolder;
+}
+
+bool IsRelocatedCopy(const std::string& executablePath, const std::string& temporaryFolder) {
+  const std::string bundle = BundlePaths::BundleOf(executablePath);
+  const std::string folder = ViewConst::ExtractFilePath(bundle);
+  if (bundle.empty() || !IsNumberedFolderOf(folder, temporaryFolder) || !ReadHandOver(folder)) return false;
+  const auto resources = BundlePaths::ResourcesFolderOf(GlobalsLm::MyGetFolderItem(executablePath));
+  return resources && resources->Child(kFirstPartName).Exists();
+}
+
+}  // namespace SplitSetup

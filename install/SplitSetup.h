@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The relocation of a split setup: the installer the user started copies its bundle into a
+// numbered folder of the temporary folder and opens the copy there, which joins the parts.
+// A hand-over file beside the copy tells it the folder the installer came from; the clipboard
+// cannot, since any program of the user may replace its text in between.
+namespace SplitSetup {
+
+// The first part, in the bundle's "Resources" folder; its presence makes a setup split.
+inline constexpr const char* kFirstPartName = "Data#1";
+// The hand-over file in the numbered folder: the source folder's path text, nothing else.
+inline constexpr const char* kHandOverName = "SourceFolder";
+// The numbers that name the folder of a relocated copy.
+inline constexpr int64_t kLowestNumber = 1000;
+inline constexpr int64_t kHighestNumber = 9999;
+
+struct Relocation {
+  std::string copyPath;  // where the copy of the bundle lies, or would have
+  bool copied = false;
+};
+
+// Copies the bundle at `bundlePath` into folder `number` of the temporary folder (a path text
+// ending in "/"), replacing an earlier copy at that path, and writes the hand-over file (mode
+// 0600) naming the folder that holds the bundle. `copied` is false when the folder, the
+// hand-over file or the copy could not be made.
+Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number);
+
+// The source folder named by the hand-over file of `numberedFolder` (ending in "/"); none when
+// there is no such file or it names no absolute folder path ending in "/".
+std::optional<std::string> ReadHandOver(const std::string& numberedFolder);
+
+// Whether the installer whose executable is `executablePath` is a relocated copy of a split
+// setup: its bundle lies in a numbered folder right inside the temporary folder (symbolic
+// links resolved on both sides), that folder holds a hand-over file, and the bundle's
+// "Resources" folder holds the first part.
+bool IsRelocatedCopy(const std::string& executablePath, const std::string& temporaryFolder);
+
+}  // namespace SplitSetup

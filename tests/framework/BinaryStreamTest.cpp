@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/BinaryStream.h"
+#include "framework/HostRoot.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::BinaryStream;
+using testsupport::ReadFile;
+
+std::string Bytes(size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed) % 256);
+  return bytes;
+}
+
+std::optional<BinaryStream> Open(const fs::path& file, BinaryStream::Access access) {
+  return BinaryStream::Open(fw::FolderItem(fw::HostRoot::FromHost(file)), access);
+}
+
+TEST(BinaryStream, CopyFromTakesTheSourceFromItsOffsetToItsEnd) {
+  testsupport::TempFolder root;
+  // From a second file system where the machine has one, so the copy cannot stay in the kernel.
+  for (const fs::path& source : {root.Path() / "source", fs::path("/dev/shm/vornel-copy-source")}) {
+    SCOPED_TRACE(source);
+    if (!fs::is_directory(source.parent_path())) continue;
+    const std::string bytes = Bytes((5 << 20) + 17, static_cast<int>(source.string().size()));
+    testsupport::WriteBytes(source, bytes);
+    root.Write("target", "head");
+    auto from = Open(source, BinaryStream::Access::Read);
+    auto to = Open(root.Path() / "target", BinaryStream::Access::ReadWrite);
+    ASSERT_TRUE(from && to);
+    EXPECT_EQ(to->CopyFrom(*from, 0, 4), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(to->CopyFrom(*from, 3, 4 + static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()) - 3);
+    EXPECT_EQ(to->CopyFrom(*from, static_cast<int64_t>(bytes.size()), 0), 0);
+    EXPECT_TRUE(ReadFile(root.Path() / "target") == "head" + bytes + bytes.substr(3));
+    fs::remove(source);
+  }
+}
+
+TEST(BinaryStream, CopyFromIntoAFileOpenedForReadingFails) {
+  testsupport::TempFolder root;
+  root.Write("source", Bytes(1000, 1));
+  root.Write("target", "");
+  auto from = Open(root.Path() / "source", BinaryStream::Access::Read);
+  auto to = Open(root.Path() / "target", BinaryStream::Access::Read);
+  ASSERT_TRUE(from && to);
+  EXPECT_EQ(to->CopyFrom(*from, 0, 0), -1);
+  EXPECT_EQ(fs::file_size(root.Path() / "target"), 0u);
+}
+
+}  // namespace
