@@ -2,12 +2,9 @@
 #include "framework/Application.h"
 #include "framework/Desktop.h"
 #include "framework/MsgBox.h"
-#include "framework/SpecialFolder.h"
+#include "install/NotesWindow.h"
 #include "library/Globals.h"
-#include "library/LicenseAgreementWindow.h"
 #include "library/ShellCommands.h"
-#include "library/THtmlNotesDlg.h"
-#include "library/TextHelpers.h"
 #include "window/MorvexWindow.h"
 
 namespace {
@@ -67,23 +64,7 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
 
   if (!fPostInstallNotes.empty()) {
     MyProcessToTop();
-    const std::string title = CustomLabel("Release Notes", Label(26));
-    const std::string okCaption = CustomLabel("OK", Label(4));
-    if (ViewConst::Pos("<HTML>", fPostInstallNotes) > 0) {
-      THtmlNotesDlg notes;
-      notes.SetTitle(title);
-      notes.QuitBtn().SetVisible(false);
-      notes.ContinueBtn().SetCaption(okCaption);
-      notes.MyHTMLViewer().LoadPage(fPostInstallNotes, fw::SpecialFolder::Temporary());
-      notes.ShowModal();
-    } else {
-      LicenseAgreementWindow notes;
-      notes.SetTitle(title);
-      notes.QuitBtn().SetVisible(false);
-      notes.OKBtn().SetCaption(okCaption);
-      notes.AgreementEdit().SetText(fPostInstallNotes);
-      notes.ShowModal();
-    }
+    ShowNotesToRead(fPostInstallNotes, CustomLabel("Release Notes", Label(26)), CustomLabel("OK", Label(4)));
   }
   if (!fCompletionURL.empty()) fw::ShowURL(fCompletionURL);
 }
