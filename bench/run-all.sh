@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
 BUILD="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench http_bench file-ops
+ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench http_bench file-ops join-parts
 echo "== DecryptStr against memcpy"
 "$BUILD/bench/scrambler_bench"
 echo "== Rewriting a file through the scrambler against cp"
@@ -23,3 +23,5 @@ echo "== A 100 MB GET on loopback against curl"
 "$BUILD/bench/http_bench"
 echo "== Deleting, copying and unzipping a product tree against rm -rf, cp -a and bsdtar -xf"
 "$ROOT/bench/file-operations.sh" "$BUILD"
+echo "== Joining the four parts of a split setup against cat"
+"$ROOT/bench/split-join.sh" "$BUILD"

@@ -43,7 +43,8 @@ void MorvexWindow::OKBtnClicked() {
   std::string options;
   if (!SelectChoiceAndOptions(choice, options)) return;
   ExpandFolder();
-  ExpandChoiceAndOptions(choice, options);
+  // After a relocation the copy installs; this process has nothing to expand.
+  if (!fRelocationUndertaken) ExpandChoiceAndOptions(choice, options);
   fw::Quit(0);
 }
 

@@ -59,7 +59,8 @@ void MorvexWindow::DoStartup() {
     std::string options;
     if (SelectChoiceAndOptions(choice, options)) {
       ExpandFolder();
-      ExpandChoiceAndOptions(choice, options);
+      // No further disc: the user has ended the installation.
+      if (!fw::QuitRequested()) ExpandChoiceAndOptions(choice, options);
     }
     // Also after Quit in a selection dialog: a hidden window would leave nothing to quit with.
     fw::Quit(0);
