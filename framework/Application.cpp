@@ -1,7 +1,9 @@
 #include "framework/Application.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QTimer>
 #include <vector>
 
@@ -17,6 +19,15 @@ bool gExecutableOverridden = false;
 std::optional<std::string> gExecutableOverride;
 bool gMainLoopRunning = false;
 std::vector<QEventLoop*> gLoops;
+std::optional<Cursors> gMouseCursor;
+
+// The toolkit keeps override cursors on a stack; the application keeps at most one on it.
+void ApplyMouseCursor(std::optional<Cursors> cursor) {
+  if (cursor == gMouseCursor) return;
+  if (gMouseCursor) QGuiApplication::restoreOverrideCursor();
+  if (cursor) QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+  gMouseCursor = cursor;
+}
 }  // namespace
 
 namespace detail {
@@ -54,6 +65,10 @@ void Application::DoEvents(int milliseconds) {
   loop.exec();
   detail::LeaveLoop(&loop);
 }
+
+std::optional<Cursors> Application::MouseCursor() const { return gMouseCursor; }
+
+void Application::SetMouseCursor(std::optional<Cursors> cursor) { ApplyMouseCursor(cursor); }
 
 int Application::Run(const std::function<void()>& openDefaultWindow) {
   Event_Open();
@@ -93,6 +108,7 @@ void ResetQuitForTests() {
 namespace {
 const testhooks::OnReset kReset([] {
   ResetQuitForTests();
+  ApplyMouseCursor(std::nullopt);
   SetExecutableFileForTests(std::nullopt);
 });
 }  // namespace

@@ -11,6 +11,9 @@ namespace fw {
 
 class MenuBar;
 
+// Cursors the application can show over all of its windows.
+enum class Cursors { Wait };
+
 // The application object. Run() raises Event_Open before the default window exists,
 // then opens that window and runs the event loop until Quit.
 class Application {
@@ -33,6 +36,11 @@ class Application {
   std::optional<FolderItem> ExecutableFile() const;
   // Processes pending events and waits for up to `milliseconds` for more.
   void DoEvents(int milliseconds);
+
+  // The cursor shown over every window of the application in place of each control's own;
+  // none: the controls' own cursors.
+  std::optional<Cursors> MouseCursor() const;
+  void SetMouseCursor(std::optional<Cursors> cursor);
 
   // Open event, default window, event loop; returns the exit status passed to Quit.
   int Run(const std::function<void()>& openDefaultWindow);

@@ -2,10 +2,12 @@
 
 #include <QDialog>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QPointer>
 #include <QTimer>
 
 #include "framework/Application.h"
+#include "framework/SelectFolderDialog.h"
 #include "framework/Window.h"
 
 namespace fw {
@@ -23,6 +25,21 @@ void DriveStep(Window& window, QEventLoop& loop, bool first) {
     return;
   }
   if (window.Visible()) QTimer::singleShot(0, &loop, [&window, &loop] { DriveStep(window, loop, false); });
+}
+
+ModalSeam::FolderDriver& CurrentFolderDriver() {
+  static ModalSeam::FolderDriver driver;
+  return driver;
+}
+
+void DriveFolderStep(SelectFolderDialog& dialog, QEventLoop& loop, bool first) {
+  QFileDialog* widget = dialog.Widget();
+  if (!widget->isVisible() || QuitRequested()) return;
+  if (!CurrentFolderDriver()(dialog, first)) {
+    widget->reject();
+    return;
+  }
+  if (widget->isVisible()) QTimer::singleShot(0, &loop, [&dialog, &loop] { DriveFolderStep(dialog, loop, false); });
 }
 
 }  // namespace
@@ -52,6 +69,25 @@ void ModalSeam::RunModal(Window& window) {
   detail::LeaveLoop(&loop);
   window.modalLoop_ = outer;
   dialog->setWindowModality(Qt::NonModal);
+}
+
+void ModalSeam::SetFolderDriver(FolderDriver driver) { CurrentFolderDriver() = std::move(driver); }
+
+void ModalSeam::RunFolderDialog(SelectFolderDialog& dialog) {
+  if (QuitRequested()) return;
+  QFileDialog* widget = dialog.Widget();
+  widget->setWindowModality(Qt::ApplicationModal);
+  QEventLoop loop;
+  QObject::connect(widget, &QDialog::finished, &loop, &QEventLoop::quit);
+  widget->show();
+  widget->raise();
+  widget->activateWindow();
+  if (CurrentFolderDriver()) QTimer::singleShot(0, &loop, [&dialog, &loop] { DriveFolderStep(dialog, loop, true); });
+  detail::EnterLoop(&loop);
+  loop.exec();
+  detail::LeaveLoop(&loop);
+  // A quit ends the loop with the dialog still up: it counts as cancelled.
+  if (widget->isVisible()) widget->reject();
 }
 
 }  // namespace fw

@@ -3,6 +3,7 @@
 
 namespace fw {
 
+class SelectFolderDialog;
 class Window;
 
 // Every modal window, message box and folder dialog is shown through here. In production it
@@ -18,6 +19,14 @@ class ModalSeam {
 
   // Shows `window` modally; returns when it is hidden or the application quits.
   static void RunModal(Window& window);
+
+  // The same for folder dialogs: called while `dialog` is up; false cancels it.
+  using FolderDriver = std::function<bool(SelectFolderDialog& dialog, bool first)>;
+  static void SetFolderDriver(FolderDriver driver);
+
+  // Shows `dialog` modally; returns when it is accepted or cancelled, or the application quits
+  // (which cancels it).
+  static void RunFolderDialog(SelectFolderDialog& dialog);
 };
 
 }  // namespace fw

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QTimer>
 #include <vector>
 
@@ -28,6 +30,22 @@ TEST(Application, OpenRunsBeforeTheDefaultWindowAndQuitEndsTheLoopWithItsCode) {
   });
   EXPECT_EQ(code, 3);
   EXPECT_EQ(log, (std::vector<std::string>{"app open", "default window"}));
+}
+
+// The wait cursor covers every window while it is set, however often it is set; none gives each
+// control its own cursor back.
+TEST(Application, TheWaitCursorIsOneApplicationWideOverride) {
+  fw::Application app;
+  EXPECT_FALSE(app.MouseCursor());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  app.SetMouseCursor(fw::Cursors::Wait);
+  app.SetMouseCursor(fw::Cursors::Wait);
+  EXPECT_EQ(app.MouseCursor(), fw::Cursors::Wait);
+  ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  app.SetMouseCursor(std::nullopt);
+  EXPECT_FALSE(app.MouseCursor());
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 TEST(Application, QuitInTheOpenHandlerNeverOpensTheWindowNorEntersTheLoop) {

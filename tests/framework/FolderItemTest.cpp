@@ -134,6 +134,44 @@ TEST(FolderItem, PermissionsAndVisibilityBelongToTheItemItself) {
   EXPECT_TRUE(file.Visible());
 }
 
+// Writability is the current user's: as an unprivileged user, a read-only folder of one's own and
+// another user's folder are not writable (root may write anywhere, so the cases run as "nobody").
+TEST(FolderItem, IsWriteableTellsWhatTheCurrentUserMayWrite) {
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  struct Case {
+    const char* path;
+    int mode;
+    bool own;  // owned by the unprivileged user
+    bool writeable;
+  };
+  const Case cases[] = {
+      {"/Own", 0755, true, true},
+      {"/OwnReadOnly", 0555, true, false},
+      {"/Others", 0755, false, false},
+      {"/OpenToAll", 0777, false, true},
+  };
+  std::filesystem::permissions(root.Path(), std::filesystem::perms(0755));
+  for (const auto& c : cases) {
+    const auto host = root.Path() / std::string(c.path).substr(1);
+    std::filesystem::create_directory(host);
+    ::chmod(host.c_str(), static_cast<mode_t>(c.mode));
+    if (c.own) {
+      ASSERT_EQ(::chown(host.c_str(), nobody->pw_uid, static_cast<gid_t>(-1)), 0);
+    }
+  }
+  std::filesystem::create_directory_symlink(root.Path() / "OpenToAll", root.Path() / "LinkToOpen");
+  std::filesystem::create_directory_symlink(root.Path() / "Others", root.Path() / "LinkToOthers");
+  EXPECT_TRUE(testsupport::AsUnprivilegedUser([&cases] {
+    for (const auto& c : cases)
+      if (fw::FolderItem(c.path).IsWriteable() != c.writeable) return false;
+    return fw::FolderItem("/LinkToOpen").IsWriteable() && !fw::FolderItem("/LinkToOthers").IsWriteable() &&
+           !fw::FolderItem("/Missing").IsWriteable();
+  }));
+}
+
 TEST(FolderItem, MoveFileToIsOneRenameThatNeverReplacesAFolderWithContents) {
   testsupport::TempFolder root;
   fw::HostRoot::Set(root.Path());

@@ -33,10 +33,15 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   ASSERT_EQ(SharedWindow::alive, 1);
   testsupport::HoldKey(Qt::Key_F1, true);
   ASSERT_TRUE(fw::Keyboard::AsyncKeyDown(122));
+  {
+    fw::Application app;
+    app.SetMouseCursor(fw::Cursors::Wait);
+  }
 
   fw::testhooks::ResetAll();
 
   fw::Application app;
+  EXPECT_FALSE(app.MouseCursor());
   EXPECT_FALSE(app.ExecutableFile());
   EXPECT_FALSE(fw::QuitRequested());
   EXPECT_TRUE(fw::RecordedDesktop().openedURLs.empty());

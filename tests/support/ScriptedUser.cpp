@@ -5,12 +5,17 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 
+#include "framework/HostRoot.h"
 #include "framework/ModalSeam.h"
 #include "framework/PushButton.h"
 
@@ -27,13 +32,58 @@ SeenModal Describe(const fw::Window& window) {
   return seen;
 }
 
+SeenModal Describe(const fw::SelectFolderDialog& dialog) {
+  return {dialog.Title(),
+          {dialog.ActionButtonCaption(), dialog.CancelButtonCaption()},
+          dialog.ShownDirectory().NativePath()};
+}
+
 namespace {
 std::string Summary(const SeenModal& seen) {
   std::string text = "title \"" + seen.title + "\"";
   for (const auto& t : seen.texts) text += ", \"" + t + "\"";
+  if (!seen.folder.empty()) text += " in folder \"" + seen.folder + "\"";
   return text;
 }
+
+QPushButton* FolderDialogButton(const fw::SelectFolderDialog& dialog, QDialogButtonBox::ButtonRole role) {
+  auto* box = dialog.Widget()->findChild<QDialogButtonBox*>("buttonBox");
+  if (box == nullptr) return nullptr;
+  for (QAbstractButton* button : box->buttons())
+    if (box->buttonRole(button) == role) return qobject_cast<QPushButton*>(button);
+  return nullptr;
+}
 }  // namespace
+
+void PickFolderIn(fw::SelectFolderDialog& dialog, const std::string& systemPath) {
+  // A folder that is not there would bring up the dialog's own warning, which no one answers.
+  const std::filesystem::path host = fw::HostRoot::ToHost(systemPath);
+  auto* edit = dialog.Widget()->findChild<QLineEdit*>("fileNameEdit");
+  QPushButton* choose = FolderDialogButton(dialog, QDialogButtonBox::AcceptRole);
+  if (!std::filesystem::is_directory(host) || edit == nullptr || choose == nullptr) {
+    ADD_FAILURE() << "cannot choose the folder \"" << systemPath << "\" in " << Summary(Describe(dialog));
+    dialog.Widget()->reject();
+    return;
+  }
+  // Set, not typed: typing opens the completion list, which would take the click.
+  edit->setText(QString::fromStdString(host.string()));
+  if (!choose->isEnabled()) {
+    ADD_FAILURE() << "the action button is disabled for \"" << systemPath << "\"";
+    dialog.Widget()->reject();
+    return;
+  }
+  QTest::mouseClick(choose, Qt::LeftButton);
+}
+
+void CancelFolderDialog(fw::SelectFolderDialog& dialog) {
+  QPushButton* cancel = FolderDialogButton(dialog, QDialogButtonBox::RejectRole);
+  if (cancel == nullptr) {
+    ADD_FAILURE() << "no cancel button in " << Summary(Describe(dialog));
+    dialog.Widget()->reject();
+    return;
+  }
+  QTest::mouseClick(cancel, Qt::LeftButton);
+}
 
 void PressControl(fw::Window& window, const std::string& control, int index) {
   fw::Control* target = window.ControlByName(control, index);
@@ -68,7 +118,9 @@ void HoldKey(int qtKey, bool held) {
 }
 
 ScriptedUser::ScriptedUser() {
-  fw::ModalSeam::SetDriver([this](fw::Window& window, bool first) { return Answer(window, first); });
+  fw::ModalSeam::SetDriver([this](fw::Window& window, bool first) { return AnswerWindow(window, first); });
+  fw::ModalSeam::SetFolderDriver(
+      [this](fw::SelectFolderDialog& dialog, bool first) { return AnswerFolderDialog(dialog, first); });
 }
 
 ScriptedUser::~ScriptedUser() {
@@ -77,9 +129,20 @@ ScriptedUser::~ScriptedUser() {
 }
 
 ScriptedUser& ScriptedUser::Then(Step step) {
-  steps_.push_back(std::move(step));
+  steps_.push_back({std::move(step), {}});
   return *this;
 }
+
+ScriptedUser& ScriptedUser::ThenInFolderDialog(FolderStep step) {
+  steps_.push_back({{}, std::move(step)});
+  return *this;
+}
+
+ScriptedUser& ScriptedUser::PickFolder(const std::string& systemPath) {
+  return ThenInFolderDialog([systemPath](fw::SelectFolderDialog& d) { PickFolderIn(d, systemPath); });
+}
+
+ScriptedUser& ScriptedUser::CancelFolder() { return ThenInFolderDialog(CancelFolderDialog); }
 
 ScriptedUser& ScriptedUser::Press(const std::string& control, int index) {
   return Then([control, index](fw::Window& w) { PressControl(w, control, index); });
@@ -104,7 +167,7 @@ ScriptedUser& ScriptedUser::Wait(Step onShow) {
   });
 }
 
-bool ScriptedUser::Answer(fw::Window& window, bool first) {
+bool ScriptedUser::AnswerWindow(fw::Window& window, bool first) {
   if (first) {
     seen_.push_back(Describe(window));
     waitingFor_ = nullptr;
@@ -113,17 +176,34 @@ bool ScriptedUser::Answer(fw::Window& window, bool first) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return true;
   }
-  if (next_ >= steps_.size()) {
+  if (next_ >= steps_.size() || !steps_[next_].window) {
     ADD_FAILURE() << "no scripted answer for the modal with " << Summary(Describe(window));
     return false;
   }
-  steps_[next_++](window);
+  steps_[next_++].window(window);
+  return true;
+}
+
+bool ScriptedUser::AnswerFolderDialog(fw::SelectFolderDialog& dialog, bool first) {
+  if (first) {
+    seen_.push_back(Describe(dialog));
+    waitingFor_ = nullptr;
+  }
+  if (next_ >= steps_.size() || !steps_[next_].folder) {
+    ADD_FAILURE() << "no scripted answer for the folder dialog with " << Summary(Describe(dialog));
+    return false;
+  }
+  steps_[next_++].folder(dialog);
   return true;
 }
 
 void FailOnEveryModal() {
   fw::ModalSeam::SetDriver([](fw::Window& window, bool) {
     ADD_FAILURE() << "unexpected modal with " << Summary(Describe(window));
+    return false;
+  });
+  fw::ModalSeam::SetFolderDriver([](fw::SelectFolderDialog& dialog, bool) {
+    ADD_FAILURE() << "unexpected folder dialog with " << Summary(Describe(dialog));
     return false;
   });
 }

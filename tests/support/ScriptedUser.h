@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/SelectFolderDialog.h"
 #include "framework/Window.h"
 
 namespace testsupport {
@@ -11,6 +12,8 @@ namespace testsupport {
 struct SeenModal {
   std::string title;
   std::vector<std::string> texts;
+  // A folder dialog: the folder it showed as it came up (a path text); empty for a window.
+  std::string folder = "";
   bool Shows(const std::string& text) const;
 };
 
@@ -20,6 +23,7 @@ struct SeenModal {
 class ScriptedUser {
  public:
   using Step = std::function<void(fw::Window&)>;
+  using FolderStep = std::function<void(fw::SelectFolderDialog&)>;
 
   ScriptedUser();
   ~ScriptedUser();
@@ -34,13 +38,24 @@ class ScriptedUser {
   // The person does nothing: the modal must end by itself (a wait window hidden by its own
   // timer). `onShow` runs once when it appears.
   ScriptedUser& Wait(Step onShow = {});
+  // Answers for a folder dialog: choosing the folder at a path text of the installer's view, or
+  // cancelling.
+  ScriptedUser& ThenInFolderDialog(FolderStep step);
+  ScriptedUser& PickFolder(const std::string& systemPath);
+  ScriptedUser& CancelFolder();
 
   const std::vector<SeenModal>& Seen() const { return seen_; }
   size_t StepsLeft() const { return steps_.size() - next_; }
 
  private:
-  bool Answer(fw::Window& window, bool first);
-  std::vector<Step> steps_;
+  // One answer, for a window or for a folder dialog.
+  struct Answer {
+    Step window;
+    FolderStep folder;
+  };
+  bool AnswerWindow(fw::Window& window, bool first);
+  bool AnswerFolderDialog(fw::SelectFolderDialog& dialog, bool first);
+  std::vector<Answer> steps_;
   size_t next_ = 0;
   const fw::Window* waitingFor_ = nullptr;
   std::vector<SeenModal> seen_;
@@ -53,6 +68,10 @@ void PressKey(fw::Window& window, int qtKey);
 // Presses (held true) or releases a key in the application, wherever the focus is.
 void HoldKey(int qtKey, bool held);
 SeenModal Describe(const fw::Window& window);
+// In a folder dialog: enters the folder's path and presses the action button; presses Cancel.
+void PickFolderIn(fw::SelectFolderDialog& dialog, const std::string& systemPath);
+void CancelFolderDialog(fw::SelectFolderDialog& dialog);
+SeenModal Describe(const fw::SelectFolderDialog& dialog);
 
 // Installs the driver that fails the test on any modal (the state every test starts in).
 void FailOnEveryModal();
