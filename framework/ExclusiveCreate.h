@@ -1,11 +1,12 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace fw {
 
-// The one place that makes a new file or folder under a free name. The item is created
+// The one place that makes a new file or folder, or moves one into place, under a free name. The item is created
 // exclusively (never opened, replaced or reached through anything already there, a symbolic link
 // included), so a name that is taken, by anyone, is passed over instead of touched.
 
@@ -16,6 +17,10 @@ enum class NewItemKind { File, Folder, PrivateFolder };
 using NameForAttempt = std::function<std::string(int attempt)>;
 // stem + suffix, then stem + "-1" + suffix, stem + "-2" + suffix, ...: "X.txt", "X-1.txt", ...
 NameForAttempt NumberedName(std::string stem, std::string suffix);
+
+// The name itself, then the name with " 2", " 3", ... as the file browser numbers copies: before a
+// file's extension ("Notes 2.txt"), at the end of a folder's name ("Product 2").
+NameForAttempt CopyNumberedName(std::string name, bool folder);
 
 struct ExclusiveCreateResult {
   std::optional<std::string> path;  // the new item's path text
@@ -28,5 +33,18 @@ struct ExclusiveCreateResult {
 // name tried is taken, or a name is not a single item name.
 ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name,
                                       int attempts);
+
+struct ExclusiveMoveResult {
+  std::optional<std::string> name;  // the name the item took in the folder
+  std::string error;                // why nothing was moved
+};
+
+// Moves the item `item` into the folder `folder`, both places on this machine (no host root is
+// involved, so a worker thread may move), under the first name of `name` that is free, in one
+// rename that never replaces what is there (a symbolic link included), trying at most
+// `attempts` names. Both must lie on one file system. Fails, moving nothing, as ExclusiveCreate
+// does.
+ExclusiveMoveResult ExclusiveMove(const std::filesystem::path& item, const std::filesystem::path& folder,
+                                  const NameForAttempt& name, int attempts);
 
 }  // namespace fw

@@ -1,14 +1,19 @@
 #include "framework/Launch.h"
 
+#include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <filesystem>
+#include <map>
 
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
 #include "framework/PropertyList.h"
+#include "framework/TestHooks.h"
+#include "framework/ZipHandler.h"
 
 namespace fw {
 namespace {
@@ -18,22 +23,71 @@ bool IsBundle(const FolderItem& item) {
   return item.Directory() && name.size() > 4 && QString::fromStdString(name).endsWith(".app", Qt::CaseInsensitive);
 }
 
+bool IsZipArchive(const FolderItem& item) {
+  const std::string name = item.Name();
+  return !item.Directory() && name.size() > 4 && QString::fromStdString(name).endsWith(".zip", Qt::CaseInsensitive);
+}
+
 bool IsProgram(const std::filesystem::path& file) {
   std::error_code ec;
   return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
 }
 
+// The programs this process started, each with a process file descriptor, which stays bound to
+// that one process (a number reused by a later process does not fool it) and becomes readable
+// when it ends.
+class StartedPrograms {
+ public:
+  ~StartedPrograms() { Forget(); }
+
+  bool StillRuns(const std::filesystem::path& program) {
+    const auto it = running_.find(program);
+    if (it == running_.end()) return false;
+    pollfd ended{it->second, POLLIN, 0};
+    if (::poll(&ended, 1, 0) == 0) return true;
+    ::close(it->second);
+    running_.erase(it);
+    return false;
+  }
+
+  void Add(const std::filesystem::path& program, qint64 pid) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (fd >= 0) running_[program] = fd;
+  }
+
+  void Forget() {
+    for (const auto& [program, fd] : running_) ::close(fd);
+    running_.clear();
+  }
+
+ private:
+  std::map<std::filesystem::path, int> running_;
+};
+
+StartedPrograms& Started() {
+  static StartedPrograms started;
+  return started;
+}
+
+const testhooks::OnReset kReset([] { Started().Forget(); });
+
 // Detached: the program outlives no handle of ours and is never waited for. No shell and no
-// arguments, so nothing in the path is interpreted.
-void StartDetached(const std::filesystem::path& program) {
+// arguments, so nothing in the path is interpreted. A program started here that still runs is
+// not started again, as the desktop only brings a running application to the front.
+void StartDetached(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path program = std::filesystem::weakly_canonical(path, ec);
+  if (ec) program = path;
+  if (Started().StillRuns(program)) return;
   QProcess process;
-  process.setProgram(QString::fromStdString(program.string()));
+  process.setProgram(QString::fromStdString(path.string()));
   process.setArguments({});
-  process.setWorkingDirectory(QString::fromStdString(program.parent_path().string()));
+  process.setWorkingDirectory(QString::fromStdString(path.parent_path().string()));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("VORNEL_HOST_ROOT", QString::fromStdString(HostRoot::Get().string()));
   process.setProcessEnvironment(environment);
-  process.startDetached();
+  qint64 pid = 0;
+  if (process.startDetached(&pid)) Started().Add(program, pid);
 }
 
 }  // namespace
@@ -57,6 +111,10 @@ void Launch(const FolderItem& item) {
   if (IsBundle(item)) {
     const auto program = BundleProgram(item);
     if (program && IsProgram(program->FsPath())) StartDetached(program->FsPath());
+    return;
+  }
+  if (IsZipArchive(item)) {
+    ZipHandler::Open(item);
     return;
   }
   if (IsProgram(item.FsPath())) {

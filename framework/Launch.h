@@ -7,8 +7,10 @@ namespace fw {
 
 // Opens the item as the desktop would and returns at once, keeping no handle on what it
 // started: an application bundle starts its program (BundleProgram), an executable file
-// starts itself, anything else goes to the desktop's default handler. A started program
-// sees the same host root as this process. A missing item opens nothing.
+// starts itself, a zip archive goes to the zip handler (fw::ZipHandler), anything else goes to
+// the desktop's default handler. A started program sees the same host root as this process; one
+// that this process started and that still runs is not started a second time. A missing item
+// opens nothing.
 void Launch(const FolderItem& item);
 
 // The program an application bundle "X.app" starts: "Contents/MacOS/<name>" for the name its

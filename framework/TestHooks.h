@@ -60,6 +60,11 @@ std::vector<std::vector<std::string>>& RecordedShellCommands();
 
 // Keyboard (reset: every key up). Tests press and release keys through the application's events.
 
+// Zip handler (reset: every unpacking finished, none slowed). `beforePlacing` runs on the worker of
+// each unpacking that fw::ZipHandler::Open starts from then on, after the expansion and before the
+// result is moved into place: a test holds the worker there to make the unpacking slow.
+void SlowZipHandlerForTests(std::function<void()> beforePlacing);
+
 // Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.
 
 }  // namespace fw

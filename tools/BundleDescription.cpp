@@ -78,6 +78,14 @@ bool Apply(std::string_view key, const std::string& value, bool fromFile, const 
     spec.executable = base / value;
     return true;
   }
+  if (key == "payload") {
+    spec.payload = base / value;
+    return true;
+  }
+  if (key == "execute-after") {
+    spec.executeAfter = base / value;
+    return true;
+  }
   if (kind == "resource" && !name.empty()) {
     BundleWriter::ExtraFile file{std::string(name), {}, {}};
     if (fromFile) {

@@ -151,6 +151,25 @@ bool Check(const BundleSpec& spec, std::string& error) {
          CheckPicks(spec.options, kOptionsField, spec, "option", error);
 }
 
+// Text field 7 names the target folder; a patch's archive unpacks beside it, into "<name>Patch".
+constexpr int kTargetFolderField = 7;
+constexpr int kPatchField = 13;
+constexpr int kExecuteAfterField = 3;
+
+bool PayloadTopFolder(const BundleSpec& spec, std::string& top, std::string& error) {
+  const auto field = [&spec](int n) {
+    const auto it = spec.textFields.find(n);
+    return it == spec.textFields.end() ? std::string() : it->second;
+  };
+  top = field(kTargetFolderField);
+  if (!IsPlainName(top)) {
+    error = "a payload needs a target folder name (text field 7) that is one item name: '" + top + "'";
+    return false;
+  }
+  if (field(kPatchField) == "1") top += "Patch";
+  return true;
+}
+
 bool WriteFile(const fs::path& path, std::string_view bytes, std::string& error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -201,8 +220,14 @@ bool SetupFilesReadBack(const BundleSpec& spec, std::string& error) {
 
 }  // namespace
 
-bool Write(const BundleSpec& spec, const fs::path& folder, WrittenBundle& written, std::string& error) {
-  if (!Check(spec, error) || !SetupFilesReadBack(spec, error)) return false;
+bool Write(const BundleSpec& given, const fs::path& folder, WrittenBundle& written, std::string& error) {
+  BundleSpec spec = given;
+  if (!spec.executeAfter.empty())
+    spec.dataFields.try_emplace(kExecuteAfterField, spec.executeAfter.filename().string());
+  std::string payloadTop;
+  if (!Check(spec, error) || !SetupFilesReadBack(spec, error) ||
+      (!spec.payload.empty() && !PayloadTopFolder(spec, payloadTop, error)))
+    return false;
   written.bundle = folder / (spec.appName + ".app");
   written.resources = written.bundle / "Contents" / "Resources";
   const fs::path macOS = written.bundle / "Contents" / "MacOS";
@@ -245,7 +270,11 @@ bool Write(const BundleSpec& spec, const fs::path& folder, WrittenBundle& writte
         return false;
     }
   }
-  return true;
+  if (!spec.executeAfter.empty() &&
+      !CopyFile(spec.executeAfter, written.resources / spec.executeAfter.filename(), error))
+    return false;
+  return spec.payload.empty() ||
+         ZipWriter::ZipFolderAs(spec.payload, payloadTop, written.resources / "Data2", true, error);
 }
 
 }  // namespace BundleWriter

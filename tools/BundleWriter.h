@@ -38,6 +38,13 @@ struct BundleSpec {
   std::vector<ExtraFile> extraFiles;       // further files in Resources
   std::vector<PickEntry> choices;          // text field 22 and their archives, when not empty
   std::vector<PickEntry> options;          // text field 23 and their archives, when not empty
+  // The product: "Data2", this folder's contents in a scrambled zip archive under a top folder
+  // named like the target folder (text field 7), followed by "Patch" for a patch setup (text
+  // field 13 is "1"). None when empty.
+  std::filesystem::path payload;
+  // The execute-after program: copied into Resources under its own name, which data field 3
+  // names unless that field is given. None when empty.
+  std::filesystem::path executeAfter;
 };
 
 struct WrittenBundle {
@@ -60,7 +67,7 @@ std::string HexForm(std::string_view text);
 // Writes the bundle into `folder`, replacing a bundle of the same name. False with a
 // reason in `error` when the description is not valid, a setup file would not read back
 // field for field as given (a field holding its file's separator, or ending in part of it),
-// or a file cannot be written.
+// a payload has no usable target folder name, or a file cannot be written.
 bool Write(const BundleSpec& spec, const std::filesystem::path& folder, WrittenBundle& written,
            std::string& error);
 

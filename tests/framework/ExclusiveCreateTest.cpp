@@ -81,6 +81,55 @@ TEST_F(ExclusiveCreate, FailsWithAReasonAndCreatesNothing) {
   EXPECT_EQ(std::distance(fs::directory_iterator(Host("Apps")), fs::directory_iterator()), 2);
 }
 
+TEST_F(ExclusiveCreate, CopyNumbersGoBeforeAFilesExtensionAndAfterAFoldersName) {
+  const auto names = [](const fw::NameForAttempt& name) {
+    return std::vector<std::string>{name(0), name(1), name(2)};
+  };
+  EXPECT_EQ(names(fw::CopyNumberedName("Notes.txt", false)),
+            (std::vector<std::string>{"Notes.txt", "Notes 2.txt", "Notes 3.txt"}));
+  EXPECT_EQ(names(fw::CopyNumberedName(".profile", false)),
+            (std::vector<std::string>{".profile", ".profile 2", ".profile 3"}));
+  EXPECT_EQ(names(fw::CopyNumberedName("Product 1.5", true)),
+            (std::vector<std::string>{"Product 1.5", "Product 1.5 2", "Product 1.5 3"}));
+}
+
+// A move never lands on anything already there, whatever it is; what is passed over is untouched.
+TEST_F(ExclusiveCreate, MovesIntoTheFirstFreeNameWithoutReplacingAnything) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "folder" : "file");
+    fs::remove_all(Host("Apps"));
+    fs::remove_all(Host("Staging"));
+    root_.Write("Apps/Product", "old");
+    fs::create_directories(Host("Apps/Product 2"));
+    fs::create_symlink("Product", Host("Apps/Product 3"));
+    fs::create_symlink(Host("Staging"), Host("Apps/Product 4"));
+    if (folder) {
+      root_.Write("Staging/Product/inside", "new");
+    } else {
+      root_.Write("Staging/Product", "new");
+    }
+
+    const auto moved = fw::ExclusiveMove(Host("Staging/Product"), Host("Apps"), fw::CopyNumberedName("Product", folder), 10);
+
+    ASSERT_TRUE(moved.name) << moved.error;
+    EXPECT_EQ(*moved.name, "Product 5");
+    EXPECT_TRUE(fs::exists(Host(folder ? "Apps/Product 5/inside" : "Apps/Product 5")));
+    EXPECT_FALSE(fs::exists(Host("Staging/Product")));
+    EXPECT_EQ(testsupport::ReadFile(Host("Apps/Product")), "old");
+    EXPECT_TRUE(fs::is_empty(Host("Apps/Product 2")));
+    EXPECT_EQ(fs::read_symlink(Host("Apps/Product 3")), "Product");
+  }
+
+  root_.Write("Staging/Other", "x");
+  const auto full = fw::ExclusiveMove(Host("Staging/Other"), Host("Apps"), fw::CopyNumberedName("Product", false), 3);
+  EXPECT_FALSE(full.name);
+  EXPECT_NE(full.error.find("no free name"), std::string::npos) << full.error;
+  const auto missing = fw::ExclusiveMove(Host("Staging/Missing"), Host("Apps"), fw::CopyNumberedName("New", false), 3);
+  EXPECT_FALSE(missing.name);
+  EXPECT_NE(missing.error.find("cannot move"), std::string::npos) << missing.error;
+  EXPECT_TRUE(fs::exists(Host("Staging/Other")));
+}
+
 // Root may write anywhere, so the case runs as an unprivileged user.
 TEST_F(ExclusiveCreate, AFolderTheUserMayNotWriteTakesNothing) {
   fs::permissions(root_.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/ClipboardStore.h"
@@ -84,6 +86,28 @@ TEST_F(Launching, StartsAnExecutableFileItself) {
   fw::Launch(fw::FolderItem(fw::HostRoot::FromHost(bundle.executable)));
   ASSERT_TRUE(peer::WaitUntilFinished(bundle));
   EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "started Tool");
+}
+
+// As the desktop brings a running application to the front instead of starting it again.
+TEST_F(Launching, AProgramItStartedThatStillRunsIsNotStartedAgain) {
+  const auto bundle = peer::WriteBundle(root_.Path() / "Applications", "Tool", {"append runs", "await go"});
+  const fw::FolderItem app(fw::HostRoot::FromHost(bundle.bundle));
+  const fw::FolderItem program(fw::HostRoot::FromHost(bundle.executable));
+  fw::Launch(app);
+  fw::Launch(app);
+  fw::Launch(program);  // the same program, reached directly
+  testsupport::WriteBytes(bundle.resources / "go", "");
+  ASSERT_TRUE(peer::WaitUntilFinished(bundle));
+
+  // Once it has ended, it starts again: asked until it has run (the first asks may still find
+  // it ending), it runs once more.
+  std::filesystem::remove(bundle.resources / "peer.finished");
+  for (int i = 0; i < 1200 && !std::filesystem::exists(bundle.resources / "peer.finished"); ++i) {
+    fw::Launch(app);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(peer::WaitUntilFinished(bundle));
+  EXPECT_EQ(peer::Saved(bundle, "runs"), "ran\nran\n");
 }
 
 TEST_F(Launching, HandsEverythingElseToTheDefaultHandlerAndMissingItemsToNobody) {

@@ -9,7 +9,10 @@
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
 #include "framework/Window.h"
+#include "framework/ZipHandler.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -22,6 +25,12 @@ struct SharedWindow : fw::Window {
 // One call brings every module that keeps process-wide state back to where a test starts; a module
 // whose registration is missing leaves its state from the test before.
 TEST(TestHooks, ResetAllRestoresEveryModule) {
+  const testsupport::TempFolder folder;
+  testsupport::WriteZip(folder.Path() / "a.zip", {{"a/x", testsupport::ZipEntry::File, "x"}});
+  const fw::FolderItem archive(folder.Path().string() + "/a.zip");
+  bool slowed = false;
+  fw::SlowZipHandlerForTests([&slowed] { slowed = true; });
+  fw::ZipHandler::Open(archive);
   fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
   fw::Quit(4);
   fw::ShowURL("http://example.invalid/");
@@ -54,6 +63,15 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_EQ(fw::HostRoot::Get(), "/");
   EXPECT_EQ(SharedWindow::alive, 0);
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(122));
+  // The unpacking started before has finished, and is forgotten; the next one runs at full speed.
+  EXPECT_TRUE(slowed);
+  EXPECT_TRUE(std::filesystem::exists(folder.Path() / "a/x"));
+  EXPECT_FALSE(fw::ZipHandler::Latest(archive));
+  slowed = false;
+  EXPECT_TRUE(fw::ZipHandler::UnpackBeside(archive).succeeded);
+  fw::ZipHandler::Open(archive);
+  fw::testhooks::ResetAll();
+  EXPECT_FALSE(slowed);
 }
 
 }  // namespace

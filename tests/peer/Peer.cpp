@@ -1,9 +1,11 @@
 // A program that talks to the installer through the clipboard store, as a product's own
-// program would, or takes its Apple events, as the help viewer would. It runs as the program "Contents/MacOS/<name>" of a bundle and does what
-// the file "peer.script" in the bundle's "Contents/Resources" says, one step a line:
+// program would, or takes its Apple events, as the help viewer would. It runs as the program "Contents/MacOS/<name>" of
+// a bundle and does what the file "peer.script" in the bundle's "Contents/Resources" says, one step a line:
 //   sleep <milliseconds>   waits
 //   write <text>           puts the text (the rest of the line, maybe empty) on the clipboard
 //   save <file>            copies the clipboard's text into that file in Resources
+//   append <file>          adds the line "ran" to that file in Resources
+//   await <file>           waits until that file exists in Resources (a minute at most)
 //   viewer ack|noack       plays the help viewer: takes the Apple events sent to "wvtk" and
 //                          appends each to "events.log" in Resources (class, ID and direct
 //                          object, one line each), acknowledging it or not, until one says
@@ -46,6 +48,12 @@ void RunStep(const std::string& line, const std::filesystem::path& folder, const
   if (command == "write") clipboard.Write(argument);
   if (command == "save") std::ofstream(folder / argument, std::ios::binary) << clipboard.Read();
   if (command == "viewer") PlayViewer(argument == "ack", folder);
+  if (command == "append") std::ofstream(folder / argument, std::ios::app) << "ran\n";
+  if (command == "await") {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!std::filesystem::exists(folder / argument) && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -184,6 +186,77 @@ TEST(BundleWriter, InfoPlistNamesTheExecutable) {
             "Run & Install");
 }
 
+// "Data2" restored is a zip archive of the product's tree under the folder the installer expects.
+TEST(BundleWriter, WritesThePayloadAndTheExecuteAfterProgram) {
+  TempFolder temp;
+  temp.Write("Product/Tool.app/Contents/MacOS/Tool", "#!/bin/sh\n");
+  fs::permissions(temp.Path() / "Product/Tool.app/Contents/MacOS/Tool", fs::perms(0755));
+  temp.Write("Product/read only", "r");
+  fs::permissions(temp.Path() / "Product/read only", fs::perms(0444));
+  fs::create_directories(temp.Path() / "Product/Empty");
+  fs::permissions(temp.Path() / "Product/Empty", fs::perms(0700));
+  fs::create_symlink("Tool.app/Contents/MacOS/Tool", temp.Path() / "Product/Tool");
+  temp.Write("Product/big", std::string(3 << 20, 'b'));
+  temp.Write("after.sh", "#!/bin/sh\n");
+  fs::permissions(temp.Path() / "after.sh", fs::perms(0755));
+  const auto tree = testsupport::Snapshot(temp.Path() / "Product");
+
+  struct Case {
+    std::string what;
+    std::map<int, std::string> textFields;
+    std::map<int, std::string> dataFields;
+    std::string top;
+    std::string executeAfterName;
+  };
+  const std::vector<Case> cases = {
+      {"full product", {{7, "Sample Product"}}, {}, "Sample Product", "after.sh"},
+      {"patch", {{7, "Sample Product"}, {13, "1"}}, {}, "Sample ProductPatch", "after.sh"},
+      {"execute-after named", {{7, "P"}}, {{3, "UserAccount/after.sh"}}, "P", "UserAccount/after.sh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BundleWriter::BundleSpec spec;
+    spec.textFields = c.textFields;
+    spec.dataFields = c.dataFields;
+    spec.payload = temp.Path() / "Product";
+    spec.executeAfter = temp.Path() / "after.sh";
+    BundleWriter::WrittenBundle written;
+    std::string error;
+    ASSERT_TRUE(BundleWriter::Write(spec, temp.Path() / "out", written, error)) << error;
+
+    std::string archive = ReadFile(written.resources / "Data2");
+    ViewConst::DecryptStr(archive);
+    WriteBytes(temp.Path() / "plain.zip", archive);
+    fs::remove_all(temp.Path() / "unpacked");
+    ASSERT_TRUE(fw::ExpandZipArchive(temp.Path() / "plain.zip", temp.Path() / "unpacked", error)) << error;
+    EXPECT_EQ(testsupport::Snapshot(temp.Path() / "unpacked" / c.top), tree);
+    EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path() / "unpacked"), fs::directory_iterator()), 1);
+
+    EXPECT_EQ(ReadFile(written.resources / "after.sh"), "#!/bin/sh\n");
+    EXPECT_NE(fs::status(written.resources / "after.sh").permissions() & fs::perms::owner_exec, fs::perms::none);
+    InstallSettings s;
+    ASSERT_TRUE(SetupFiles::ReadData(fw::FolderItem(testsupport::SystemPath(written.executable)), s));
+    EXPECT_EQ(s.fExecuteAfterName, c.executeAfterName);
+  }
+
+  for (const std::string name : {"", ".", "..", "a/b"}) {
+    BundleWriter::BundleSpec spec;
+    spec.textFields = {{7, name}};
+    spec.payload = temp.Path() / "Product";
+    BundleWriter::WrittenBundle written;
+    std::string error;
+    EXPECT_FALSE(BundleWriter::Write(spec, temp.Path() / "out", written, error)) << name;
+    EXPECT_NE(error.find("text field 7"), std::string::npos) << error;
+  }
+  BundleWriter::BundleSpec noTree;
+  noTree.textFields = {{7, "P"}};
+  noTree.payload = temp.Path() / "after.sh";
+  BundleWriter::WrittenBundle written;
+  std::string error;
+  EXPECT_FALSE(BundleWriter::Write(noTree, temp.Path() / "out", written, error));
+  EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+}
+
 TEST(BundleDescription, ReadsEveryKindOfLine) {
   TempFolder temp;
   WriteBytes(temp.Path() / "logo.txt", "FF0000,1,1");
@@ -202,7 +275,9 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
       "resource.Readme = read me\n"
       "choice.2 = Full,full.zip,Demo,Everything, and more\n"
       "choice.2.folder = full\n"
-      "option.1 = Docs,https://127.0.0.1/docs.zip\n";
+      "option.1 = Docs,https://127.0.0.1/docs.zip\n"
+      "payload = product\n"
+      "execute-after = bin/after\n";
   BundleWriter::BundleSpec spec;
   std::string error;
   ASSERT_TRUE(BundleDescription::Parse(text, temp.Path(), spec, error)) << error;
@@ -226,6 +301,8 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
   ASSERT_EQ(spec.options.size(), 1u);
   EXPECT_EQ(spec.options[0].archive, "https://127.0.0.1/docs.zip");
   EXPECT_EQ(spec.options[0].target, "");
+  EXPECT_EQ(spec.payload, temp.Path() / "product");
+  EXPECT_EQ(spec.executeAfter, temp.Path() / "bin/after");
 
   for (const std::string bad : {"app Demo\n", "colour = red\n", "data.x = 1\n", "data.4 < missing.txt\n",
                                 "choice.0 = A\n", "option.1.files = x\n", "choice.1 < list.txt\n"}) {
