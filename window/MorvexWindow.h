@@ -66,7 +66,7 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   void OKBtnClicked();
   std::string CustomLabel(const std::string& defaultText, const std::string& customText) const;
   void InfoBtnClicked();
-  std::string SelectTargetFolder(const std::string& folderName, bool applicationFolder);
+  std::string SelectTargetFolder(const std::string& startFolder, bool emptyOnCancel);
   bool DoExecuteBefore();
   void CombineSplitSetup(const std::string& firstPartPath, const std::string& archivePath);
   void CombineSplitSetupX(const std::string& firstPartPath, const std::string& archivePath);
