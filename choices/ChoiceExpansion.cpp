@@ -40,8 +40,8 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
     // A choice text that names no entry has no archive to expand.
     const auto entry = PickInstall::ChosenEntry(fInstallChoices, choice);
     const auto place = entry ? PickInstall::Place(fTargetFolder, entry->target, "_Choice") : PickInstall::Placement{};
-    const bool expanded =
-        entry && ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry->archive), place.expansionFolder, true);
+    const bool expanded = entry && ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry->archive),
+                                                              place.expansionFolder, true);
     FinishPlacement(expanded, place, "Install failed for selected choice");
   }
 

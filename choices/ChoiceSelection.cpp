@@ -36,7 +36,8 @@ bool MorvexWindow::SelectChoiceAndOptions(std::string& choice, std::string& opti
     dialog.ChoiceRadio(0)->SetValue(true);
     dialog.ShowModal();
     for (size_t i = 0; i < entries.size(); ++i)
-      if (dialog.ChoiceRadio(static_cast<int64_t>(i))->Value()) choice = dialog.ChoiceRadio(static_cast<int64_t>(i))->Caption();
+      if (dialog.ChoiceRadio(static_cast<int64_t>(i))->Value())
+        choice = dialog.ChoiceRadio(static_cast<int64_t>(i))->Caption();
     result = dialog.fBtnName == "OKBtn";
     if (!result) return false;
   }

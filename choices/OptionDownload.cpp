@@ -14,10 +14,8 @@ bool MorvexWindow::DownloadURL(const std::string& url, const std::string& archiv
     return false;
   }
   switch (PickInstall::StoreAndExpand(body, archiveName, targetPath)) {
-    case PickInstall::DownloadOutcome::Expanded:
-      return true;
-    case PickInstall::DownloadOutcome::NotExpanded:
-      return false;
+    case PickInstall::DownloadOutcome::Expanded: return true;
+    case PickInstall::DownloadOutcome::NotExpanded: return false;
     case PickInstall::DownloadOutcome::NotStored:
       fw::MsgBox("Install of download failed.  Check account permissions.");
       return false;

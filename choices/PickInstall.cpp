@@ -36,7 +36,8 @@ std::optional<PickLists::Entry> ChosenEntry(std::string_view choices, std::strin
 
 std::vector<PickLists::Entry> PickedOptions(std::string_view options, std::string_view picked) {
   auto entries = PickLists::Entries(options);
-  std::erase_if(entries, [picked](const PickLists::Entry& e) { return ViewConst::FindField(picked, ",", e.caption) == 0; });
+  std::erase_if(entries,
+                [picked](const PickLists::Entry& e) { return ViewConst::FindField(picked, ",", e.caption) == 0; });
   return entries;
 }
 

@@ -12,7 +12,8 @@ void TChoiceDlg::Layout() { PickDialogDesign::ApplyWindowDesign(*this, "Pick One
 void TChoiceDlg::CreateControls() { _CreateControls0(); }
 
 void TChoiceDlg::_CreateControls0() {
-  for (int i = 0; i < static_cast<int>(PickLists::kRows); ++i) PickDialogDesign::DesignRow(AddControl<fw::RadioButton>("ChoiceRadio", i), i);
+  for (int i = 0; i < static_cast<int>(PickLists::kRows); ++i)
+    PickDialogDesign::DesignRow(AddControl<fw::RadioButton>("ChoiceRadio", i), i);
 
   auto& quit = AddControl<fw::PushButton>("QuitBtn");
   PickDialogDesign::DesignQuitBtn(quit, 10);

@@ -20,7 +20,8 @@ void TOptionsDlg::_CreateControls0() {
   PickDialogDesign::DesignContinueBtn(proceed, 1);
   proceed.Action = [this, &proceed] { ContinueBtn_Action(proceed); };
 
-  for (int i = 0; i < static_cast<int>(PickLists::kRows); ++i) PickDialogDesign::DesignRow(AddControl<fw::CheckBox>("OptionCheckBox", i), i + 2);
+  for (int i = 0; i < static_cast<int>(PickLists::kRows); ++i)
+    PickDialogDesign::DesignRow(AddControl<fw::CheckBox>("OptionCheckBox", i), i + 2);
 }
 
 fw::CheckBox* TOptionsDlg::OptionCheckBox(int64_t index) const {

@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
   Require(PickLists::OfferedEntries(list).size() <= PickLists::kRows);
 
-  if (const auto chosen = PickInstall::ChosenEntry(list, picked)) Require(ViewConst::NonCaseMatch(chosen->caption, picked));
+  if (const auto chosen = PickInstall::ChosenEntry(list, picked))
+    Require(ViewConst::NonCaseMatch(chosen->caption, picked));
   const auto options = PickInstall::PickedOptions(list, picked);
   Require(options.size() <= entries.size());
   for (const auto& e : options) Require(ViewConst::FindField(picked, ",", e.caption) != 0);

@@ -18,7 +18,8 @@ using dialogtest::ControlDesign;
 
 std::vector<ControlDesign> Rows(const std::string& name, int firstTabIndex) {
   std::vector<ControlDesign> rows;
-  for (int i = 0; i < 10; ++i) rows.push_back({name, {20, 14 + 32 * i, 300, 20}, "Untitled", false, false, i + firstTabIndex});
+  for (int i = 0; i < 10; ++i)
+    rows.push_back({name, {20, 14 + 32 * i, 300, 20}, "Untitled", false, false, i + firstTabIndex});
   return rows;
 }
 
@@ -78,10 +79,12 @@ struct Dialog {
 const Dialog kDialogs[] = {
     {"choice", [] { return std::make_unique<TChoiceDlg>(); },
      [](const fw::Window& w) { return static_cast<const TChoiceDlg&>(w).fBtnName; },
-     [](const fw::Window& w, int i) { return static_cast<const TChoiceDlg&>(w).ChoiceRadio(i)->Value(); }, "ChoiceRadio"},
+     [](const fw::Window& w, int i) { return static_cast<const TChoiceDlg&>(w).ChoiceRadio(i)->Value(); },
+     "ChoiceRadio"},
     {"options", [] { return std::make_unique<TOptionsDlg>(); },
      [](const fw::Window& w) { return static_cast<const TOptionsDlg&>(w).fBtnName; },
-     [](const fw::Window& w, int i) { return static_cast<const TOptionsDlg&>(w).OptionCheckBox(i)->Value(); }, "OptionCheckBox"},
+     [](const fw::Window& w, int i) { return static_cast<const TOptionsDlg&>(w).OptionCheckBox(i)->Value(); },
+     "OptionCheckBox"},
 };
 
 TEST(ChoiceDialogs, OnlyQuitAndContinueEndTheWaitAndTheyTouchNoRow) {
@@ -123,14 +126,22 @@ TEST(ChoiceDialogs, RadioRowsMoveTheirSelectionButNeverClearItCheckBoxesStandAlo
       if (choices.ChoiceRadio(i)->Value()) rows.push_back(i);
     selected.push_back(rows);
   };
-  user.Press("ChoiceRadio", 2).Then(record).Press("ChoiceRadio", 7).Then(record).Press("ChoiceRadio", 7).Then(record)
+  user.Press("ChoiceRadio", 2)
+      .Then(record)
+      .Press("ChoiceRadio", 7)
+      .Then(record)
+      .Press("ChoiceRadio", 7)
+      .Then(record)
       .Press("ContinueBtn");
   choices.ShowModal();
   EXPECT_EQ(selected, (std::vector<std::vector<int>>{{2}, {7}, {7}}));
 
   TOptionsDlg options;
   testsupport::ScriptedUser ticking;
-  ticking.Press("OptionCheckBox", 3).Press("OptionCheckBox", 1).Press("OptionCheckBox", 3).Press("OptionCheckBox", 9)
+  ticking.Press("OptionCheckBox", 3)
+      .Press("OptionCheckBox", 1)
+      .Press("OptionCheckBox", 3)
+      .Press("OptionCheckBox", 9)
       .Press("ContinueBtn");
   options.ShowModal();
   for (int i = 0; i < 10; ++i) EXPECT_EQ(options.OptionCheckBox(i)->Value(), i == 1 || i == 9) << "row " << i;

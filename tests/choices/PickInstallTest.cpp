@@ -1,6 +1,4 @@
 // The window-free work of the choice and option expansion, on real folders.
-#include "choices/PickInstall.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "choices/PickInstall.h"
 #include "framework/HostRoot.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -98,7 +97,8 @@ TEST_F(PickInstallTest, PicksAreFoundByCaptionIgnoringCase) {
   EXPECT_FALSE(PickInstall::ChosenEntry(choices, "Other"));
 
   std::vector<std::string> archives;
-  for (const auto& e : PickInstall::PickedOptions("A,a.zip|B,b.zip|a,a2.zip|C,c.zip", "c,A")) archives.push_back(e.archive);
+  for (const auto& e : PickInstall::PickedOptions("A,a.zip|B,b.zip|a,a2.zip|C,c.zip", "c,A"))
+    archives.push_back(e.archive);
   EXPECT_EQ(archives, (std::vector<std::string>{"a.zip", "a2.zip", "c.zip"})) << "list order, every entry of a caption";
 
   const std::pair<const char*, bool> downloads[] = {
