@@ -71,6 +71,16 @@ TEST_F(ExpansionTest, NothingAtAllHappensWithoutATargetFolder) {
   EXPECT_EQ(fw::RecordedDesktop().frontRequests, 0);
 }
 
+TEST_F(ExpansionTest, NoPicksLeaveTheWindowAloneAndStillOpenTheCompletionPage) {
+  Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}}, {}, {{26, "https://127.0.0.1/done"}});
+  Window().MessageLabel().SetText("before");
+  Window().ExpandChoiceAndOptions("", "");
+  EXPECT_EQ(Window().MessageLabel().Text(), "before");
+  EXPECT_EQ(fw::RecordedDesktop().frontRequests, 0);
+  EXPECT_EQ(fw::RecordedDesktop().openedURLs, std::vector<std::string>{"https://127.0.0.1/done"});
+  EXPECT_EQ(InstalledFiles(), (std::map<std::string, std::string>{{"Demo/app.txt", "f 0644 payload"}}));
+}
+
 TEST_F(ExpansionTest, PickedArchivesAreExpandedAndMergedIntoTheirFolders) {
   root_.Write("Applications/Demo/Samples/mine.txt", "mine");
   Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}, {"Pro", "sub/pro.zip", "demo", "", Source("pro")}},
