@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the installer and a sample installer bundle, then runs it: with a display the window opens
-# there; without one it runs under Xvfb, a screenshot goes to demo-out/screenshot.png and Quit ends it.
+# there; without one it runs under Xvfb, where the black-box driver presses Install, accepts the
+# pre-installation notes and the licence agreement, and keeps a screenshot of each window in demo-out/.
 # Everything the installer touches lies below demo-out/root (its "/").
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,8 +24,11 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   exec "$EXE"
 fi
 
-# Headless: the black-box driver waits for the window, takes the screenshot and presses Quit.
-EXE="$EXE" ARTIFACTS="$OUT" SCENARIO=quit-button xvfb-run -a -s "-screen 0 800x600x24" \
+# Headless: the black-box driver goes through the install run as a person would.
+EXE="$EXE" ARTIFACTS="$OUT" SCENARIO=install-accept xvfb-run -a -s "-screen 0 800x600x24" \
   "$ROOT/tests/blackbox/drive.sh"
-mv "$OUT/quit-button.png" "$OUT/screenshot.png"
-echo "No display: the installer ran under Xvfb; its window is in $OUT/screenshot.png"
+mv "$OUT/install-accept.png" "$OUT/screenshot.png"
+mv "$OUT/install-accept-notes.png" "$OUT/notes.png"
+mv "$OUT/install-accept-agreement.png" "$OUT/agreement.png"
+echo "No display: the installer ran under Xvfb. Its window is in $OUT/screenshot.png, the notes and the"
+echo "agreement it showed after Install in $OUT/notes.png and $OUT/agreement.png."

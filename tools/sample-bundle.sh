@@ -1,12 +1,15 @@
 #!/bin/sh
 # Writes the sample installer bundle used by the demo and the black-box tests:
-#   sample-bundle.sh MAKE-BUNDLE INSTALLER-EXECUTABLE OUTPUT-FOLDER
+#   sample-bundle.sh MAKE-BUNDLE INSTALLER-EXECUTABLE OUTPUT-FOLDER [DESCRIPTION-LINE...]
 # and prints the bundle's path. The pictures are generated as pixel strings: a 64 x 64 picture, a
-# 64 x 64 logo on white (drawn transparent) and a 396 x 238 background.
+# 64 x 64 logo on white (drawn transparent) and a 396 x 238 background. The product installs into
+# Applications after plain pre-installation notes and a licence agreement. Further description lines
+# ("data.2 = 0") are added last, so they win over the sample's own.
 set -eu
 MAKE_BUNDLE=$1
 INSTALLER=$2
 OUT=$3
+shift 3
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
@@ -27,6 +30,8 @@ pixels() {
 printf '%s,64,64' "$(pixels 64 64 picture)" > "$WORK/picture.txt"
 printf '%s,64,64' "$(pixels 64 64 logo)" > "$WORK/logo.txt"
 printf '%s,396,238' "$(pixels 396 238 background)" > "$WORK/background.txt"
+mkdir -p "$WORK/product"
+printf 'Sample Product 2.0\n' > "$WORK/product/README.txt"
 cat > "$WORK/sample.txt" <<DESC
 app = Sample Setup
 executable = $INSTALLER
@@ -41,5 +46,9 @@ text.5 = Sample Product 2.0|Read me before installing.
 text.7 = Sample Product
 text.8 = (c) 2026 Sample Makers
 text.9 = Sample Product Installer
+text.27 = Sample Product 2.0 needs less than 1 MB of disk space.||Quit any running copy of Sample Product before you go on.
+text.1 = SAMPLE PRODUCT LICENCE AGREEMENT||1. You may install Sample Product on any number of computers.|2. Sample Product comes without any warranty.|3. Sample Makers keep the rights to the product.||Click I Agree to accept these terms, or Quit to leave the installer.
+payload = product
 DESC
+for line in "$@"; do printf '%s\n' "$line" >> "$WORK/sample.txt"; done
 "$MAKE_BUNDLE" "$WORK/sample.txt" "$OUT"

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Runs the real installer binary from a sample bundle under Xvfb and drives it with xdotool:
 #   blackbox.sh INSTALLER MAKE-BUNDLE ARTIFACT-FOLDER SCENARIO
-# Scenarios: quit-button, ctrl-q, install-return. Each waits for the dressed window, keeps a
-# screenshot in ARTIFACT-FOLDER, acts as a person would, and checks that the installer ends with 0.
+# Scenarios: quit-button, ctrl-q; install-accept (notes and agreement accepted), install-decline (the
+# agreement declined), install-folder-cancel (a setup that asks for the folder; the folder dialog
+# cancelled). Each waits for the dressed window and every window after it, keeps their screenshots in
+# ARTIFACT-FOLDER, acts as a person would, and checks that the installer ends with 0.
 set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
@@ -16,7 +18,10 @@ ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
-BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT/Users/$LOGIN/Desktop" | tail -1)
+ASK_FOR_FOLDER=
+[ "$SCENARIO" = install-folder-cancel ] && ASK_FOR_FOLDER="data.2 = 0"
+BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT/Users/$LOGIN/Desktop" \
+  ${ASK_FOR_FOLDER:+"$ASK_FOR_FOLDER"} | tail -1)
 EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
 
 export VORNEL_HOST_ROOT="$ROOT" ARTIFACTS SCENARIO EXE

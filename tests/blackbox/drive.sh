@@ -2,25 +2,47 @@
 # The part of a black-box run inside the X server (see blackbox.sh).
 set -eu
 fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
+# window TITLE: waits for a shown window with exactly that title and prints its id.
+window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+# focused ID: waits until the window has the keyboard focus.
+focused() {
+  for _ in $(seq 1 50); do
+    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# shown TITLE NAME: waits for that window to come up with the focus, keeps a screenshot NAME.png and
+# prints the window's id.
+shown() {
+  ID=$(window "$1") || fail "the window \"$1\" did not appear"
+  focused "$ID" || fail "the window \"$1\" did not get the focus"
+  sleep 0.5
+  import -window root "$ARTIFACTS/$2.png"
+  echo "$ID"
+}
 
 "$EXE" &
 PID=$!
-WID=$(timeout 30 xdotool search --sync --onlyvisible --name '^Sample Product Installer$' | head -1) ||
-  fail "the installer window did not appear"
-sleep 0.5
-import -window root "$ARTIFACTS/$SCENARIO.png"
+WID=$(shown "Sample Product Installer" "$SCENARIO")
 # The installer brings itself to the front: its window comes up with the keyboard focus, unasked.
-FOCUSED=
-for _ in $(seq 1 50); do
-  FOCUSED=$(xdotool getwindowfocus 2>/dev/null || true)
-  [ "$FOCUSED" = "$WID" ] && break
-  sleep 0.1
-done
-[ "$FOCUSED" = "$WID" ] || fail "the installer window did not come to the front (focus: ${FOCUSED:-none})"
 case "$SCENARIO" in
   quit-button) xdotool mousemove --window "$WID" 244 208 click 1 ;;   # the middle of Quit
   ctrl-q) xdotool key --clearmodifiers ctrl+q ;;
-  install-return) xdotool key --clearmodifiers Return ;;
+  install-*)
+    xdotool key --clearmodifiers Return   # Install, the default button
+    shown "Pre-Installation Notes" "$SCENARIO-notes" >/dev/null
+    xdotool key --clearmodifiers Return   # OK
+    AGREEMENT=$(shown "License Agreement" "$SCENARIO-agreement")
+    case "$SCENARIO" in
+      install-decline) xdotool mousemove --window "$AGREEMENT" 538 380 click 1 ;;   # the middle of Quit
+      *) xdotool key --clearmodifiers Return ;;                                      # I Agree
+    esac
+    if [ "$SCENARIO" = install-folder-cancel ]; then
+      shown "Find Directory" "$SCENARIO-folder" >/dev/null
+      xdotool key --clearmodifiers Escape
+    fi
+    ;;
   *) fail "unknown scenario $SCENARIO" ;;
 esac
 for _ in $(seq 1 100); do
@@ -31,4 +53,8 @@ kill -0 "$PID" 2>/dev/null && fail "the installer did not end after $SCENARIO"
 STATUS=0
 wait "$PID" || STATUS=$?
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
-echo "ok: $SCENARIO ended with 0; screenshot $ARTIFACTS/$SCENARIO.png"
+case "$SCENARIO" in
+  install-decline | install-folder-cancel)
+    [ -z "$(ls -A "$VORNEL_HOST_ROOT/Applications")" ] || fail "something was installed after $SCENARIO" ;;
+esac
+echo "ok: $SCENARIO ended with 0; screenshots $ARTIFACTS/$SCENARIO*.png"

@@ -11,9 +11,7 @@
 
 #include "framework/Application.h"
 #include "framework/TestHooks.h"
-#include "setup/Scrambler.h"
 #include "tests/install/InstallerTest.h"
-#include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TempFolder.h"
 
@@ -49,16 +47,14 @@ class InstallRun : public installtest::InstallerTest {
  protected:
   void WriteRunInstaller(const RunTexts& texts) {
     fs::create_directories(Host("/Applications"));
-    testsupport::TempFolder work;
-    testsupport::WriteZip(work.Path() / "payload.zip",
-                          {{"Product/", testsupport::ZipEntry::Folder, ""},
-                           {"Product/readme.txt", testsupport::ZipEntry::File, "hello"}});
+    testsupport::TempFolder product;
+    product.Write("readme.txt", "hello");
     BundleWriter::BundleSpec spec;
     spec.dataFields = {{2, "1"}};
     spec.textFields = {{7, "Product"}, {27, texts.notes}, {1, texts.agreement}, {6, texts.labels}, {5, texts.info}};
     if (texts.htmlNotes) spec.htmlTextFields.insert(27);
     if (texts.htmlAgreement) spec.htmlTextFields.insert(1);
-    spec.extraFiles = {{"Data2", ViewConst::Encrypt(testsupport::ReadFile(work.Path() / "payload.zip")), {}}};
+    spec.payload = product.Path();
     WriteInstaller(spec);
     Window().Show();
   }
