@@ -86,6 +86,11 @@ bool Apply(std::string_view key, const std::string& value, bool fromFile, const 
     spec.executeAfter = base / value;
     return true;
   }
+  if (key == "payload-parts") {
+    if (FieldNumber(value, spec.payloadParts)) return true;
+    error = "not a number of parts: '" + value + "'";
+    return false;
+  }
   if (kind == "resource" && !name.empty()) {
     BundleWriter::ExtraFile file{std::string(name), {}, {}};
     if (fromFile) {

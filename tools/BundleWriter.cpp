@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "framework/PropertyList.h"
@@ -18,6 +19,8 @@ namespace {
 
 // Field numbers above this are surely a typing error and would make huge files.
 constexpr int kHighestFieldNumber = 1000;
+// Likewise for the parts of a split payload.
+constexpr int kHighestPartCount = 1000;
 
 // The fields from 1 to the highest number given, each in the form it takes in its file; a
 // number not given is an empty field.
@@ -146,6 +149,11 @@ bool Check(const BundleSpec& spec, std::string& error) {
       return false;
     }
   }
+  if (spec.payloadParts != 0 && (spec.payloadParts < 2 || spec.payloadParts > kHighestPartCount)) {
+    error = "a split payload has from 2 to " + std::to_string(kHighestPartCount) + " parts, not " +
+            std::to_string(spec.payloadParts);
+    return false;
+  }
   return CheckFieldNumbers(spec.dataFields, "data", error) && CheckFieldNumbers(spec.textFields, "text", error) &&
          CheckPicks(spec.choices, kChoicesField, spec, "choice", error) &&
          CheckPicks(spec.options, kOptionsField, spec, "option", error);
@@ -218,6 +226,35 @@ bool SetupFilesReadBack(const BundleSpec& spec, std::string& error) {
          ReadsBack(SetupFiles::TextDataFields(joinedText), text, "text", SetupFiles::kTextDataSeparator, error);
 }
 
+// The part files of a split payload beside the bundle: "Data#" and a number or "End".
+bool IsFurtherPartName(const std::string& name) {
+  const std::string rest = name.rfind("Data#", 0) == 0 ? name.substr(5) : std::string();
+  return rest == "End" || (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos);
+}
+
+bool SplitPayload(const fs::path& resources, const fs::path& folder, int parts, std::string& error) {
+  std::ifstream in(resources / "Data2", std::ios::binary);
+  const std::string stored{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (!in.good() && !in.eof()) {
+    error = "a split payload needs \"Data2\" in Resources";
+    return false;
+  }
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec))
+    if (IsFurtherPartName(entry.path().filename().string())) fs::remove(entry.path(), ec);
+  const size_t size = stored.size() / static_cast<size_t>(parts);
+  for (int i = 0; i < parts; ++i) {
+    const bool last = i == parts - 1;
+    const std::string name = i == 0 ? "Data#1" : last ? "Data#End" : "Data#" + std::to_string(i + 1);
+    const fs::path target = (i == 0 ? resources : folder) / name;
+    const size_t begin = size * static_cast<size_t>(i);
+    if (!WriteFile(target, std::string_view(stored).substr(begin, last ? std::string::npos : size), error))
+      return false;
+  }
+  fs::remove(resources / "Data2", ec);
+  return !ec;
+}
+
 }  // namespace
 
 bool Write(const BundleSpec& given, const fs::path& folder, WrittenBundle& written, std::string& error) {
@@ -273,8 +310,10 @@ bool Write(const BundleSpec& given, const fs::path& folder, WrittenBundle& writt
   if (!spec.executeAfter.empty() &&
       !CopyFile(spec.executeAfter, written.resources / spec.executeAfter.filename(), error))
     return false;
-  return spec.payload.empty() ||
-         ZipWriter::ZipFolderAs(spec.payload, payloadTop, written.resources / "Data2", true, error);
+  if (!spec.payload.empty() &&
+      !ZipWriter::ZipFolderAs(spec.payload, payloadTop, written.resources / "Data2", true, error))
+    return false;
+  return spec.payloadParts == 0 || SplitPayload(written.resources, folder, spec.payloadParts, error);
 }
 
 }  // namespace BundleWriter

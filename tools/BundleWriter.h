@@ -45,6 +45,10 @@ struct BundleSpec {
   // The execute-after program: copied into Resources under its own name, which data field 3
   // names unless that field is given. None when empty.
   std::filesystem::path executeAfter;
+  // A split payload: with 2 or more, the stored "Data2" is cut into this many parts of about
+  // one size, "Data#1" in Resources and "Data#2", ..., "Data#End" beside the bundle, and no
+  // "Data2" is kept. Parts of an earlier split beside the bundle are removed first.
+  int payloadParts = 0;
 };
 
 struct WrittenBundle {

@@ -71,6 +71,31 @@ TEST(BundleWriter, WritesTheBundleLayout) {
   EXPECT_FALSE(fs::exists(written.resources / "Notes"));
 }
 
+TEST(BundleWriter, SplitsThePayloadIntoPartsInAndBesideTheBundle) {
+  TempFolder temp;
+  WriteBytes(temp.Path() / "Data#3", "a part of an earlier split");
+  WriteBytes(temp.Path() / "Data#Notes", "not a part");
+  BundleWriter::BundleSpec spec;
+  spec.extraFiles = {{"Data2", "0123456789", {}}};
+  spec.payloadParts = 3;
+  BundleWriter::WrittenBundle written;
+  std::string error;
+  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  EXPECT_EQ(ReadFile(written.resources / "Data#1"), "012");
+  EXPECT_EQ(ReadFile(temp.Path() / "Data#2"), "345");
+  EXPECT_EQ(ReadFile(temp.Path() / "Data#End"), "6789");
+  EXPECT_FALSE(fs::exists(written.resources / "Data2"));
+  EXPECT_FALSE(fs::exists(temp.Path() / "Data#3"));
+  EXPECT_TRUE(fs::exists(temp.Path() / "Data#Notes"));
+
+  spec.extraFiles.clear();
+  EXPECT_FALSE(BundleWriter::Write(spec, temp.Path(), written, error));  // nothing to split
+  for (const int parts : {1, -2, 1001}) {
+    spec.payloadParts = parts;
+    EXPECT_FALSE(BundleWriter::Write(spec, temp.Path(), written, error)) << parts;
+  }
+}
+
 TEST(BundleWriter, RefusesSpecsThatWouldWriteAWrongBundle) {
   struct Case {
     std::string what;
@@ -277,7 +302,8 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
       "choice.2.folder = full\n"
       "option.1 = Docs,https://127.0.0.1/docs.zip\n"
       "payload = product\n"
-      "execute-after = bin/after\n";
+      "execute-after = bin/after\n"
+      "payload-parts = 4\n";
   BundleWriter::BundleSpec spec;
   std::string error;
   ASSERT_TRUE(BundleDescription::Parse(text, temp.Path(), spec, error)) << error;
@@ -303,9 +329,11 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
   EXPECT_EQ(spec.options[0].target, "");
   EXPECT_EQ(spec.payload, temp.Path() / "product");
   EXPECT_EQ(spec.executeAfter, temp.Path() / "bin/after");
+  EXPECT_EQ(spec.payloadParts, 4);
 
   for (const std::string bad : {"app Demo\n", "colour = red\n", "data.x = 1\n", "data.4 < missing.txt\n",
-                                "choice.0 = A\n", "option.1.files = x\n", "choice.1 < list.txt\n"}) {
+                                "choice.0 = A\n", "option.1.files = x\n", "choice.1 < list.txt\n",
+                                "payload-parts = many\n"}) {
     BundleWriter::BundleSpec ignored;
     EXPECT_FALSE(BundleDescription::Parse("# first\n" + bad, temp.Path(), ignored, error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
