@@ -64,6 +64,8 @@ namespace {
 // failed copy of the archive.
 void JoinParts(MorvexWindow& window, const std::string& firstPartPath, const std::string& archivePath,
                bool removeOldArchiveFirst) {
+  fw::Application* app = fw::TheApplication();
+  if (app != nullptr) app->SetMouseCursor(fw::Cursors::Wait);
   // The source folder comes from the hand-over file beside this copy, not from the clipboard.
   const std::string sourceFolder = SplitSetup::ReadHandOver(ViewConst::GetApplicationPath()).value_or("");
   const bool fromDisc = window.SourceFolderIsCD(sourceFolder);
@@ -75,7 +77,10 @@ void JoinParts(MorvexWindow& window, const std::string& firstPartPath, const std
     return GlobalsLm::YesNoDlg(window.CustomLabel(
         "Insert next CD.  When you see the CD icon, click YES to continue or NO to quit.", window.Label(16)));
   };
-  switch (PartJoin::Join(firstPartPath, sourceFolder, archivePath, removeOldArchiveFirst, steps)) {
+  const PartJoin::Outcome outcome =
+      PartJoin::Join(firstPartPath, sourceFolder, archivePath, removeOldArchiveFirst, steps);
+  if (app != nullptr) app->SetMouseCursor(std::nullopt);
+  switch (outcome) {
     case PartJoin::Outcome::Joined: break;
     case PartJoin::Outcome::Declined: fw::Quit(0); break;
     case PartJoin::Outcome::Failed: fw::MsgBox(window.CustomLabel("Installation Failed", window.Label(13))); break;

@@ -258,7 +258,10 @@ TEST_F(RelocatedCopy, TheNextDiscQuestionWaitsForTheMissingPart) {
   WritePart("2", "second ");
   fw::Clipboard().SetText("/Somewhere/else/");  // the hand-over, not the clipboard, tells
   testsupport::ScriptedUser user;
-  user.Then([this](fw::Window&) { WritePart("3", "third "); })
+  user.Then([this](fw::Window&) {
+        EXPECT_EQ(fw::TheApplication()->MouseCursor(), fw::Cursors::Wait);
+        WritePart("3", "third ");
+      })
       .Press("Btn2")  // Yes, with part 3 in
       .Then([this](fw::Window&) { WritePart("End", "last"); })
       .Press("Btn2");
@@ -267,6 +270,7 @@ TEST_F(RelocatedCopy, TheNextDiscQuestionWaitsForTheMissingPart) {
   ASSERT_EQ(user.Seen().size(), 2u);
   EXPECT_TRUE(user.Seen()[0].Shows("Custom next disc"));
   EXPECT_EQ(testsupport::ReadFile(Archive()), "first part second third last");
+  EXPECT_EQ(fw::TheApplication()->MouseCursor(), std::nullopt);
   EXPECT_FALSE(fw::QuitRequested());
   EXPECT_TRUE(fw::RecordedShellCommands().empty());  // the source folder is on the start-up disk
 }
@@ -290,6 +294,7 @@ TEST_F(RelocatedCopy, APartThatCannotBeReadIsReportedWithoutAnArchive) {
   Window().CombineSplitSetup(FirstPart(), kArchive);
   ASSERT_EQ(user.Seen().size(), 1u);
   EXPECT_TRUE(user.Seen()[0].Shows("Custom failure"));
+  EXPECT_EQ(fw::TheApplication()->MouseCursor(), std::nullopt);
   EXPECT_FALSE(fw::QuitRequested());
   EXPECT_TRUE(fs::is_empty(Host("/Applications")));
 }
