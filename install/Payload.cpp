@@ -1,9 +1,148 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "app/App.h"
+#include "framework/Launch.h"
+#include "framework/MsgBox.h"
+#include "framework/Ticks.h"
+#include "install/PayloadStep.h"
+#include "library/ApplicationPath.h"
+#include "library/FileOperations.h"
+#include "library/Globals.h"
+#include "library/PathTexts.h"
+#include "library/YesNoDialog.h"
+#include "setup/Scrambler.h"
 #include "window/MorvexWindow.h"
 
-void MorvexWindow::ExpandFolder() {}
+namespace {
 
-void MorvexWindow::ShowInstallinProgress() {}
+constexpr char kInstallationFailed[] = "Installation Failed";
 
-void MorvexWindow::ZipFileProcess(const std::string&, const fw::FolderItem&) {}
+// The replacement question, each text the setup's label or else the dialog's own; true when the
+// user lets the folder go.
+bool ReplacementAccepted(const MorvexWindow& main, const std::string& folder) {
+  YesNoDialog dialog;
+  dialog.SetTitle(main.CustomLabel(dialog.Title(), main.Label(10)));
+  dialog.ConfirmLabel1().SetText(main.CustomLabel(dialog.ConfirmLabel1().Text(), main.Label(11)));
+  dialog.ConfirmLabel2().SetText(main.CustomLabel(dialog.ConfirmLabel2().Text(), main.Label(12)));
+  dialog.ConfirmLabel3().SetText(folder);
+  dialog.CancelBtn().SetCaption(main.CustomLabel(dialog.CancelBtn().Caption(), main.Label(3)));
+  dialog.OKBtn().SetCaption(main.CustomLabel(dialog.OKBtn().Caption(), main.Label(4)));
+  dialog.ShowModal();
+  return dialog.fBtnName == "OKBtn";
+}
 
-void MorvexWindow::ZipFileDelete(const std::string&, const fw::FolderItem&) {}
+// Clears the way for the payload: an old patch staging folder, and an existing target folder
+// (after the question when the setup asks for it). False when the step stops.
+bool ClearDestination(MorvexWindow& main) {
+  std::string& folder = main.fTargetFolder;
+  if (main.fInstallationPatch) {
+    folder += "Patch";
+    if (ViewConst::DirectoryExists(folder)) {
+      main.ShowInstallinProgress();
+      ViewConst::DeleteFolderOrApp(folder);
+    }
+  }
+  if (!ViewConst::DirectoryExists(folder)) return true;
+  if (main.fPromptToReplace && !ReplacementAccepted(main, folder)) return false;
+  ViewConst::DeleteFolderOrApp(folder);
+  main.ShowInstallinProgress();
+  App::Instance().DoEvents(1);
+  ViewConst::Sleep(1);
+  if (ViewConst::DirectoryExists(folder)) ViewConst::Sleep(3);
+  if (!ViewConst::DirectoryExists(folder)) return true;
+  const std::string& lineBreak = ViewConst::gLineBreak;
+  fw::MsgBox("Install Aborted" + lineBreak + lineBreak +
+             "Unable to delete existing installed folder.  Reboot the computer and try again or manually delete the "
+             "previously installed application folder.");
+  return false;
+}
+
+}  // namespace
+
+void MorvexWindow::ExpandFolder() {
+  InfoBtn().SetVisible(false);
+  const auto sources = PayloadStep::Locate(App::Instance().ExecutableFile(), fExecuteAfterName);
+  if (RelocateInstaller(sources.firstPartPath)) return;
+
+  const std::string name = fTargetFolder;
+  if (!PayloadStep::IsItemName(name)) {
+    // Nothing is installed, so nothing follows: no choices, no release notes.
+    fTargetFolder = "";
+    fw::MsgBox(CustomLabel(kInstallationFailed, Label(13)));
+    return;
+  }
+  PreInstallCopy();
+  std::string base;
+  if (fApplicationFolder) {
+    base = ViewConst::MyAbsolutePath(ViewConst::GetApplicationFolder());
+  } else {
+    const std::string picked = SelectTargetFolder(ViewConst::GetApplicationPath(), true);
+    if (picked.empty()) {
+      fTargetFolder = "";
+      return;
+    }
+    base = picked + ViewConst::GetPathSeparator();
+  }
+  const std::string archivePath = base + name + ".zip";
+  fTargetFolder = base + name;
+  if (fInstallationPatch && !ViewConst::DirectoryExists(fTargetFolder)) {
+    fw::MsgBox(CustomLabel("Patch Failed.  No installation folder exists.", Label(18)));
+    return;
+  }
+  if (!ClearDestination(*this)) return;
+
+  ShowInstallinProgress();
+  if (ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
+  bool failureShown = false;
+  if (ViewConst::FileExists(sources.firstPartPath)) {
+    CombineSplitSetup(sources.firstPartPath, archivePath);
+    failureShown = !ViewConst::FileExists(archivePath);  // the join has said so
+  } else if (!ViewConst::CopyFile(sources.data2Path, archivePath)) {
+    fw::MsgBox(CustomLabel(kInstallationFailed, Label(13)));
+    failureShown = true;
+  }
+  ViewConst::EncryptDecryptFileEnd(archivePath, false);
+  if (const auto archive = GlobalsLm::MyGetFolderItem(archivePath)) {
+    fw::Launch(*archive);
+    ZipFileProcess(archivePath, *archive);
+    if (!failureShown && PayloadStep::UnpackingOf(*archive) == PayloadStep::Unpacking::Failed)
+      fw::MsgBox(CustomLabel(kInstallationFailed, Label(13)));
+  }
+  if (fInstallationPatch) ApplyInstallationPatch();
+  PostInstallCopy();
+  ZipFileDelete(archivePath, sources.executeAfter);
+  std::optional<fw::FolderItem> program = sources.executeAfter;
+  if (!fExecuteAfterName.empty() && SpecialPath(fExecuteAfterName) && ViewConst::FileExists(fExecuteAfterName))
+    program = GlobalsLm::MyGetFolderItem(fExecuteAfterName);
+  if (program) fw::Launch(*program);
+}
+
+void MorvexWindow::ShowInstallinProgress() {
+  MessageLabel().SetText(CustomLabel("Install in Progress...", Label(19)));
+  SetFocus();
+  MessageLabel().Refresh();
+  Refresh();
+}
+
+void MorvexWindow::ZipFileProcess(const std::string&, const fw::FolderItem& archive) {
+  const int64_t duration =
+      PayloadStep::UnpackingTicks(static_cast<uint64_t>(archive.Length()), PayloadStep::SlowSystem());
+  ProgressBar1().SetMaximum(duration);
+  ProgressBar1().SetVisible(true);
+  const int64_t start = fw::Ticks();
+  // At least the estimate; past it, for as long as the unpacking runs, with the bar full, so that
+  // nothing after this works on a half-unpacked tree.
+  do {
+    ProgressBar1().SetValue(std::min(fw::Ticks() - start, duration));
+    ProgressBar1().Refresh();
+    App::Instance().DoEvents(10);
+    fw::YieldToOtherThreads();
+  } while (start + duration >= fw::Ticks() || PayloadStep::UnpackingOf(archive) == PayloadStep::Unpacking::Running);
+}
+
+void MorvexWindow::ZipFileDelete(const std::string& archivePath, const std::optional<fw::FolderItem>& program) {
+  if (program) fw::Launch(*program);
+  PayloadStep::RemoveWorkingArchive(archivePath);
+}

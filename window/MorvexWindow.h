@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "framework/Canvas.h"
@@ -79,7 +80,7 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   bool CheckAdminAccount();
   void ApplyInstallationPatch();
   void ApplyPatchFolder(const fw::FolderItem& folder, const std::string& fromRoot, const std::string& toRoot);
-  void ZipFileDelete(const std::string& archivePath, const fw::FolderItem& archive);
+  void ZipFileDelete(const std::string& archivePath, const std::optional<fw::FolderItem>& program);
   void ShowInstallinProgress();
   bool SelectChoiceAndOptions(std::string& choice, std::string& options);
   void ExpandChoiceAndOptions(const std::string& choice, const std::string& options);

@@ -24,6 +24,8 @@ BundleWriter::WrittenBundle WriteBundle(const std::filesystem::path& folder, con
   return written;
 }
 
+std::filesystem::path Program() { return VORNEL_PEER_PROGRAM; }
+
 bool WaitUntilFinished(const BundleWriter::WrittenBundle& bundle) {
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!std::filesystem::exists(bundle.resources / "peer.finished")) {

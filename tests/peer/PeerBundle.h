@@ -17,6 +17,9 @@ BundleWriter::WrittenBundle WriteBundle(const std::filesystem::path& folder, con
 // far beyond any script's own sleeps.
 bool WaitUntilFinished(const BundleWriter::WrittenBundle& bundle);
 
+// The peer program itself: it runs the "peer.script" in the folder "../Resources" beside it.
+std::filesystem::path Program();
+
 // What the script's "save <file>" wrote.
 std::string Saved(const BundleWriter::WrittenBundle& bundle, const std::string& file);
 

@@ -1,0 +1,121 @@
+// The payload step's window-free work.
+#include "install/PayloadStep.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/Shell.h"
+#include "framework/TestHooks.h"
+#include "tests/install/InstallerTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PayloadStep, UnpackingWaitGrowsWithTheArchiveAndDropsAtTwoSizes) {
+  struct Case {
+    uint64_t length;
+    int64_t ticks;
+    int64_t slowTicks;
+  };
+  const Case cases[] = {
+      {0, 30, 60},
+      {2999999, 30, 60},
+      {3000000, 60, 120},
+      {30000000, 330, 660},
+      {30000001, 165, 330},
+      {100000000, 510, 1020},
+      {300000000, 1515, 3030},
+      {300000001, 757, 1515},
+      {1000000000, 2505, 5010},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PayloadStep::UnpackingTicks(c.length, false), c.ticks) << c.length;
+    EXPECT_EQ(PayloadStep::UnpackingTicks(c.length, true), c.slowTicks) << c.length;
+  }
+}
+
+TEST(PayloadStep, OnlyMinorVersionThirteenIsSlow) {
+  struct Case {
+    std::optional<int64_t> major;
+    std::optional<int64_t> minor;
+    bool slow;
+  };
+  const Case cases[] = {
+      {10, 13, true},
+      {14, 13, true},
+      {10, 12, false},
+      {std::nullopt, 13, false},  // the minor version is only asked after the major one
+      {10, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    fw::SetGestaltAnswerForTests("sys1", c.major);
+    fw::SetGestaltAnswerForTests("sys2", c.minor);
+    EXPECT_EQ(PayloadStep::SlowSystem(), c.slow) << c.major.value_or(-1) << "." << c.minor.value_or(-1);
+  }
+}
+
+TEST(PayloadStep, ATargetNameMustNameOneItem) {
+  for (const std::string name : {"Product", "My Product 2.0", ".hidden", "...", " "}) EXPECT_TRUE(PayloadStep::IsItemName(name)) << name;
+  for (const std::string name : {"", ".", "..", "a/b", "/", "Product/"}) EXPECT_FALSE(PayloadStep::IsItemName(name)) << name;
+}
+
+using PayloadSources = installtest::InstallerTest;
+
+// The bundle is the one whose last "Contents" folder holds the executable, even when a folder
+// higher up is named "Contents" too.
+TEST_F(PayloadSources, LieInTheResourcesOfTheExecutablesBundle) {
+  struct Case {
+    std::optional<std::string> executable;
+    std::string afterName;
+    std::string resources;  // empty: none found
+    bool executeAfter;
+  };
+  const Case cases[] = {
+      {"/Volumes/Disk/Setup.app/Contents/MacOS/Setup", "after", "/Volumes/Disk/Setup.app/Contents/Resources", true},
+      {"/Contents/Setup.app/Contents/MacOS/Setup", "", "/Contents/Setup.app/Contents/Resources", false},
+      {"/usr/local/bin/setup", "after", "", false},
+      {std::nullopt, "after", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executable.value_or("(none)"));
+    const auto sources = PayloadStep::Locate(
+        c.executable ? std::optional<fw::FolderItem>(fw::FolderItem(*c.executable)) : std::nullopt, c.afterName);
+    EXPECT_EQ(sources.data2Path, c.resources.empty() ? "" : c.resources + "/Data2");
+    EXPECT_EQ(sources.firstPartPath, c.resources.empty() ? "" : c.resources + "/Data#1");
+    ASSERT_EQ(sources.executeAfter.has_value(), c.executeAfter);
+    if (c.executeAfter) {
+      EXPECT_EQ(sources.executeAfter->NativePath(), c.resources + "/" + c.afterName);
+    }
+  }
+}
+
+// Each attempt opens the archive to everyone and deletes it, a second apart, ten at the most.
+TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
+  int64_t clock = 0;
+  fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
+  root_.Write("Applications/P.zip", "zip");
+  PayloadStep::RemoveWorkingArchive("/Applications/P.zip");
+  EXPECT_FALSE(fs::exists(Host("/Applications/P.zip")));
+  EXPECT_EQ(fw::RecordedShellCommands().size(), 1u);
+  EXPECT_EQ(clock, 60);  // the one pause after the deletion
+
+  // A folder with contents named like the archive resists every attempt.
+  root_.Write("Applications/Q.zip/inside", "x");
+  fw::RecordShellForTests(true);
+  clock = 0;
+  PayloadStep::RemoveWorkingArchive("/Applications/Q.zip");
+  EXPECT_TRUE(fs::exists(Host("/Applications/Q.zip/inside")));
+  EXPECT_EQ(fw::RecordedShellCommands().size(), 10u);
+  EXPECT_EQ(fw::RecordedShellCommands()[0], (std::vector<std::string>{"chmod", "ugo+rwx", "/Applications/Q.zip"}));
+  EXPECT_EQ(clock, 600);
+
+  fw::RecordShellForTests(true);
+  PayloadStep::RemoveWorkingArchive("/Applications/Gone.zip");
+  EXPECT_TRUE(fw::RecordedShellCommands().empty());
+}
+
+}  // namespace
