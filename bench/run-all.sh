@@ -6,7 +6,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
 BUILD="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench http_bench file-ops join-parts
+ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench http_bench file-ops join-parts payload-bench make-bundle
 echo "== DecryptStr against memcpy"
 "$BUILD/bench/scrambler_bench"
 echo "== Rewriting a file through the scrambler against cp"
@@ -25,3 +25,5 @@ echo "== Deleting, copying and unzipping a product tree against rm -rf, cp -a an
 "$ROOT/bench/file-operations.sh" "$BUILD"
 echo "== Joining the four parts of a split setup against cat"
 "$ROOT/bench/split-join.sh" "$BUILD"
+echo "== Installing a product of 10,000 files / 1 GiB, and the zip handler, against cp and bsdtar -xf"
+"$ROOT/bench/payload-install.sh" "$BUILD"

@@ -14,7 +14,7 @@ HOST="$OUT/root"
 LOGIN=$(id -un)
 rm -rf "$HOST"
 mkdir -p "$HOST/Applications" "$HOST/Users/$LOGIN/Desktop"
-BUNDLE=$("$ROOT/tools/sample-bundle.sh" "$ROOT/build/plain/tools/make-bundle" \
+BUNDLE=$(SAMPLE_FILLER_MIB=12 "$ROOT/tools/sample-bundle.sh" "$ROOT/build/plain/tools/make-bundle" \
   "$ROOT/build/plain/app/vornel-installer" "$HOST/Users/$LOGIN/Desktop" | tail -1)
 EXE="$BUNDLE/Contents/MacOS/vornel-installer"
 export VORNEL_HOST_ROOT="$HOST"
@@ -30,5 +30,8 @@ EXE="$EXE" ARTIFACTS="$OUT" SCENARIO=install-accept xvfb-run -a -s "-screen 0 80
 mv "$OUT/install-accept.png" "$OUT/screenshot.png"
 mv "$OUT/install-accept-notes.png" "$OUT/notes.png"
 mv "$OUT/install-accept-agreement.png" "$OUT/agreement.png"
+mv "$OUT/install-accept-progress.png" "$OUT/install-progress.png"
 echo "No display: the installer ran under Xvfb. Its window is in $OUT/screenshot.png, the notes and the"
-echo "agreement it showed after Install in $OUT/notes.png and $OUT/agreement.png."
+echo "agreement it showed after Install in $OUT/notes.png and $OUT/agreement.png, the install's progress in"
+echo "$OUT/install-progress.png. It installed the sample product into $HOST/Applications:"
+ls -l "$HOST/Applications/Sample Product"

@@ -4,7 +4,9 @@
 # and prints the bundle's path. The pictures are generated as pixel strings: a 64 x 64 picture, a
 # 64 x 64 logo on white (drawn transparent) and a 396 x 238 background. The product installs into
 # Applications after plain pre-installation notes and a licence agreement. Further description lines
-# ("data.2 = 0") are added last, so they win over the sample's own.
+# ("data.2 = 0") are added last, so they win over the sample's own. SAMPLE_FILLER_MIB (0 unless set) adds
+# a file of that many MiB of random bytes to the product, so that its unpacking lasts a while. The
+# execute-after program writes "/Users/Shared/Sample Product installed" below the host root.
 set -eu
 MAKE_BUNDLE=$1
 INSTALLER=$2
@@ -30,8 +32,22 @@ pixels() {
 printf '%s,64,64' "$(pixels 64 64 picture)" > "$WORK/picture.txt"
 printf '%s,64,64' "$(pixels 64 64 logo)" > "$WORK/logo.txt"
 printf '%s,396,238' "$(pixels 396 238 background)" > "$WORK/background.txt"
-mkdir -p "$WORK/product"
+mkdir -p "$WORK/product/Sample Product.app/Contents/MacOS" "$WORK/product/Documents"
 printf 'Sample Product 2.0\n' > "$WORK/product/README.txt"
+printf '#!/bin/sh\necho "Sample Product 2.0"\n' > "$WORK/product/Sample Product.app/Contents/MacOS/Sample Product"
+chmod 755 "$WORK/product/Sample Product.app/Contents/MacOS/Sample Product"
+printf 'Sample Product 2.0 user guide\n' > "$WORK/product/Documents/Guide.txt"
+ln -s "Documents/Guide.txt" "$WORK/product/Guide"
+if [ "${SAMPLE_FILLER_MIB:-0}" -gt 0 ]; then
+  head -c "$((SAMPLE_FILLER_MIB * 1048576))" /dev/urandom > "$WORK/product/Documents/filler"
+fi
+cat > "$WORK/after-install.sh" <<'SCRIPT'
+#!/bin/sh
+# Run by the installer once the product is in place.
+mkdir -p "$VORNEL_HOST_ROOT/Users/Shared"
+date > "$VORNEL_HOST_ROOT/Users/Shared/Sample Product installed"
+SCRIPT
+chmod 755 "$WORK/after-install.sh"
 cat > "$WORK/sample.txt" <<DESC
 app = Sample Setup
 executable = $INSTALLER
@@ -49,6 +65,7 @@ text.9 = Sample Product Installer
 text.27 = Sample Product 2.0 needs less than 1 MB of disk space.||Quit any running copy of Sample Product before you go on.
 text.1 = SAMPLE PRODUCT LICENCE AGREEMENT||1. You may install Sample Product on any number of computers.|2. Sample Product comes without any warranty.|3. Sample Makers keep the rights to the product.||Click I Agree to accept these terms, or Quit to leave the installer.
 payload = product
+execute-after = after-install.sh
 DESC
 for line in "$@"; do printf '%s\n' "$line" >> "$WORK/sample.txt"; done
 "$MAKE_BUNDLE" "$WORK/sample.txt" "$OUT"

@@ -19,6 +19,8 @@ trap 'rm -rf "$ROOT"' EXIT
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
 ASK_FOR_FOLDER=
+# An accepted install lasts long enough (12 MiB, some 2.5 seconds of unpacking wait) to see its progress bar.
+[ "$SCENARIO" = install-accept ] && export SAMPLE_FILLER_MIB=12
 [ "$SCENARIO" = install-folder-cancel ] && ASK_FOR_FOLDER="data.2 = 0"
 BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT/Users/$LOGIN/Desktop" \
   ${ASK_FOR_FOLDER:+"$ASK_FOR_FOLDER"} | tail -1)

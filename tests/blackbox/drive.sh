@@ -38,6 +38,10 @@ case "$SCENARIO" in
       install-decline) xdotool mousemove --window "$AGREEMENT" 538 380 click 1 ;;   # the middle of Quit
       *) xdotool key --clearmodifiers Return ;;                                      # I Agree
     esac
+    if [ "$SCENARIO" = install-accept ]; then
+      sleep 1
+      import -window root "$ARTIFACTS/$SCENARIO-progress.png"
+    fi
     if [ "$SCENARIO" = install-folder-cancel ]; then
       shown "Find Directory" "$SCENARIO-folder" >/dev/null
       xdotool key --clearmodifiers Escape
@@ -57,4 +61,16 @@ case "$SCENARIO" in
   install-decline | install-folder-cancel)
     [ -z "$(ls -A "$VORNEL_HOST_ROOT/Applications")" ] || fail "something was installed after $SCENARIO" ;;
 esac
+if [ "$SCENARIO" = install-accept ]; then
+  PRODUCT="$VORNEL_HOST_ROOT/Applications/Sample Product"
+  [ -x "$PRODUCT/Sample Product.app/Contents/MacOS/Sample Product" ] || fail "the product was not installed"
+  [ "$(readlink "$PRODUCT/Guide")" = "Documents/Guide.txt" ] || fail "the product's link was not installed"
+  [ ! -e "$PRODUCT.zip" ] || fail "the working archive was left"
+  # The execute-after program runs on its own; give it a moment.
+  for _ in $(seq 1 100); do
+    [ -e "$VORNEL_HOST_ROOT/Users/Shared/Sample Product installed" ] && break
+    sleep 0.1
+  done
+  [ -e "$VORNEL_HOST_ROOT/Users/Shared/Sample Product installed" ] || fail "the execute-after program did not run"
+fi
 echo "ok: $SCENARIO ended with 0; screenshots $ARTIFACTS/$SCENARIO*.png"

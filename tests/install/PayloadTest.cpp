@@ -98,6 +98,47 @@ TEST_F(Payload, InstallsTheProductIntoTheApplicationsFolder) {
   EXPECT_TRUE(AfterProgramRan(bundle));
 }
 
+// The user picks the folder that is to hold the product; cancelled, the step ends with no target
+// after the pre-install commands have run.
+TEST_F(Payload, InstallsIntoAPickedFolderOrNowhereWhenCancelled) {
+  struct Case {
+    std::string what;
+    bool pick;
+    std::string target;
+  };
+  const std::vector<Case> cases = {
+      {"picked", true, "/Volumes/Data/Apps/Sample Product"},
+      {"cancelled", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Volumes/Data"));
+    fs::create_directories(Host("/Volumes/Data/Apps"));
+    auto spec = Spec();
+    spec.dataFields[2] = "0";
+    spec.textFields[29] = "preinstalldelete=/Applications/Pre";
+    WriteInstaller(spec);
+    root_.Write("Applications/Pre", "removed by the pre-install commands");
+    testsupport::ScriptedUser user;
+    if (c.pick) {
+      user.PickFolder("/Volumes/Data/Apps");
+    } else {
+      user.CancelFolder();
+    }
+
+    Window().ExpandFolder();
+
+    EXPECT_EQ(Window().fTargetFolder, c.target);
+    EXPECT_FALSE(fs::exists(Host("/Applications/Pre")));
+    if (c.pick) {
+      EXPECT_EQ(Snapshot(Host(c.target)), ProductTree());
+      EXPECT_EQ(std::distance(fs::directory_iterator(Host("/Volumes/Data/Apps")), fs::directory_iterator()), 1);
+    } else {
+      EXPECT_TRUE(fs::is_empty(Host("/Volumes/Data/Apps")));
+    }
+  }
+}
+
 // An existing installation goes, asked or not; declined, nothing at all changes.
 TEST_F(Payload, ReplacesAnExistingInstallationAsTheSetupSays) {
   struct Case {

@@ -8,6 +8,7 @@
 #include "framework/Label.h"
 #include "framework/PushButton.h"
 #include "framework/TestHooks.h"
+#include "tests/support/ScriptedUser.h"
 #include "window/MorvexWindow.h"
 
 namespace {
@@ -143,6 +144,8 @@ TEST(MainWindow, QuitEndsTheApplicationWithStatusZero) {
 TEST(MainWindow, ReturnPressesInstallWhichDisablesItselfAndQuits) {
   MorvexWindow& window = MorvexWindow::Instance();
   window.Widget()->show();
+  testsupport::ScriptedUser user;
+  user.Press("OK");  // no setup: no target folder to install into
   QTest::keyClick(window.Widget(), Qt::Key_Return);
   EXPECT_FALSE(window.InstallBtn().Enabled());
   EXPECT_TRUE(fw::QuitRequested());
