@@ -28,8 +28,6 @@ trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT INT TERM
 mkdir -p "$work/root/Volumes/Disk"
 cat >"$work/setup.txt" <<DESC
 app = Setup
-executable = $build/bench/payload-bench
-executable-name = Setup
 data.2 = 1
 text.7 = Product
 payload = Product
@@ -40,9 +38,7 @@ cp "$data2" "$work/plain.zip"
 "$build/bench/scramble-file" "$work/plain.zip" decrypt
 archive_bytes=$(stat -c %s "$data2")
 
-seconds() { sed -n 's/.*Elapsed (wall clock) time.*: //p' "$1" | awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }'; }
-peak_kib() { sed -n 's/.*Maximum resident set size (kbytes): //p' "$1"; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$(dirname "$0")/gnu-time.sh"
 # timed NAME COMMAND...: runs the command once under GNU time, after a sync, and keeps its figures.
 timed() {
   name=$1; shift
