@@ -32,7 +32,7 @@ cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNE
 ninja -C "$ROOT/build/tsan" http_tests framework_tests
 TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/.ci/tsan.supp" \
   ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" --timeout 300 \
-  -R '^(HttpGet|HttpPost|TLmHttp|THttpProgress|HTTPSocket|Timer|Thread)\.'
+  -R '^(HttpGet|HttpPost|TLmHttp|THttpProgress|HTTPSocket|Timer|Thread|ZipHandler)\.'
 
 cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_FUZZ=ON -DVORNEL_SANITIZE=ON \
   -DVORNEL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
