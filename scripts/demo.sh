@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the installer and a sample installer bundle, then runs it: with a display the window opens
 # there; without one it runs under Xvfb, where the black-box driver presses Install, accepts the
-# pre-installation notes and the licence agreement, and keeps a screenshot of each window in demo-out/.
+# pre-installation notes and the licence agreement, takes the install choice and options as offered,
+# and keeps a screenshot of each window in demo-out/.
 # Everything the installer touches lies below demo-out/root (its "/").
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)

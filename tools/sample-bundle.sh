@@ -41,6 +41,12 @@ ln -s "Documents/Guide.txt" "$WORK/product/Guide"
 if [ "${SAMPLE_FILLER_MIB:-0}" -gt 0 ]; then
   head -c "$((SAMPLE_FILLER_MIB * 1048576))" /dev/urandom > "$WORK/product/Documents/filler"
 fi
+# Two install choices and two install options, each a folder zipped into the bundle.
+mkdir -p "$WORK/standard/Documents" "$WORK/complete/Documents" "$WORK/examples" "$WORK/manual"
+printf 'Standard tools\n' > "$WORK/standard/Documents/Tools.txt"
+printf 'Standard and advanced tools\n' > "$WORK/complete/Documents/Tools.txt"
+printf 'An example document\n' > "$WORK/examples/Example.txt"
+printf 'The user manual\n' > "$WORK/manual/Manual.txt"
 cat > "$WORK/after-install.sh" <<'SCRIPT'
 #!/bin/sh
 # Run by the installer once the product is in place.
@@ -66,6 +72,14 @@ text.27 = Sample Product 2.0 needs less than 1 MB of disk space.||Quit any runni
 text.1 = SAMPLE PRODUCT LICENCE AGREEMENT||1. You may install Sample Product on any number of computers.|2. Sample Product comes without any warranty.|3. Sample Makers keep the rights to the product.||Click I Agree to accept these terms, or Quit to leave the installer.
 payload = product
 execute-after = after-install.sh
+choice.1 = Standard,standard.zip,Sample Product,The product with its usual tools
+choice.1.folder = standard
+choice.2 = Complete,complete.zip,Sample Product,The product with every tool
+choice.2.folder = complete
+option.1 = Examples,examples.zip,Examples,Example documents in a folder of their own
+option.1.folder = examples
+option.2 = Manual,manual.zip,Sample Product,The user manual
+option.2.folder = manual
 DESC
 for line in "$@"; do printf '%s\n' "$line" >> "$WORK/sample.txt"; done
 "$MAKE_BUNDLE" "$WORK/sample.txt" "$OUT"

@@ -38,6 +38,13 @@ case "$SCENARIO" in
       install-decline) xdotool mousemove --window "$AGREEMENT" 538 380 click 1 ;;   # the middle of Quit
       *) xdotool key --clearmodifiers Return ;;                                      # I Agree
     esac
+    if [ "$SCENARIO" != install-decline ]; then
+      # The sample offers install choices and options: a person takes them as offered.
+      shown "Pick One Choice" "$SCENARIO-choice" >/dev/null
+      xdotool key --clearmodifiers Return   # Continue, with the first choice
+      shown "Select Options" "$SCENARIO-options" >/dev/null
+      xdotool key --clearmodifiers Return   # Continue, with no option
+    fi
     if [ "$SCENARIO" = install-accept ]; then
       sleep 1
       import -window root "$ARTIFACTS/$SCENARIO-progress.png"
@@ -66,6 +73,9 @@ if [ "$SCENARIO" = install-accept ]; then
   [ -x "$PRODUCT/Sample Product.app/Contents/MacOS/Sample Product" ] || fail "the product was not installed"
   [ "$(readlink "$PRODUCT/Guide")" = "Documents/Guide.txt" ] || fail "the product's link was not installed"
   [ ! -e "$PRODUCT.zip" ] || fail "the working archive was left"
+  [ "$(cat "$PRODUCT/Documents/Tools.txt")" = "Standard tools" ] || fail "the first choice was not merged in"
+  [ -e "$PRODUCT/Documents/Guide.txt" ] || fail "the choice's merge lost a file of the product"
+  [ ! -e "${PRODUCT}_Choice" ] && [ ! -e "$PRODUCT/Examples" ] || fail "a temporary folder or an unpicked option is there"
   # The execute-after program runs on its own; give it a moment.
   for _ in $(seq 1 100); do
     [ -e "$VORNEL_HOST_ROOT/Users/Shared/Sample Product installed" ] && break
