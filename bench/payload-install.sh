@@ -66,14 +66,23 @@ bsdtar_once() {
 }
 
 for n in cp bsdtar install handler bsdtar2; do : >"$work/$n.s"; : >"$work/$n.kib"; done
+# The install against the tools, then the handler against bsdtar: each pair alternating which goes
+# first, so that neither runs in the other's wake more often.
 i=0
 while [ "$i" -lt "$rounds" ]; do
-  if [ $((i % 2)) -eq 0 ]; then tools_once; install_once; handler_once; bsdtar_once
-  else install_once; tools_once; bsdtar_once; handler_once; fi
+  if [ $((i % 2)) -eq 0 ]; then tools_once; install_once; else install_once; tools_once; fi
   if [ "$i" -eq 0 ]; then
     diff -r --no-dereference "$work/Product" "$work/root/Applications/Product" >/dev/null ||
       { echo "the installed tree differs from the product" >&2; exit 1; }
     [ ! -e "$work/root/Applications/Product.zip" ] || { echo "the working archive was left" >&2; exit 1; }
+  fi
+  i=$((i + 1))
+done
+rm -rf "$work/root/Applications" "$work/tool"
+i=0
+while [ "$i" -lt "$rounds" ]; do
+  if [ $((i % 2)) -eq 0 ]; then bsdtar_once; handler_once; else handler_once; bsdtar_once; fi
+  if [ "$i" -eq 0 ]; then
     diff -r --no-dereference "$work/b/Product" "$work/h/Product" >/dev/null ||
       { echo "the zip handler's tree differs from bsdtar's" >&2; exit 1; }
   fi
@@ -95,7 +104,7 @@ printf "whole install      ours %6.2f s | cp %6.2f s + bsdtar -xf %6.2f s | limi
 check "$ours_s <= $limit && $peak / 1024 < 128"
 handler_s=$(median <"$work/handler.s"); tar2_s=$(median <"$work/bsdtar2.s")
 printf "zip handler alone  ours %6.2f s | bsdtar -xf %6.2f s | ratio %.2f (target <= 1.1)   (runs: %s| %s)\n" \
-  "$handler_s" "$tar2_s" "$(awk -v o="$handler_s" -v t="$tar2_s" 'BEGIN { print t > 0 ? o / t : 0 }')" \
+  "$handler_s" "$tar2_s" "$(awk -v o="$handler_s" -v t="$tar2_s" 'BEGIN { print (t > 0 ? o / t : 0) }')" \
   "$(tr '\n' ' ' <"$work/handler.s")" "$(tr '\n' ' ' <"$work/bsdtar2.s")"
 check "$handler_s <= 1.1 * $tar2_s"
 
