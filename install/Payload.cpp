@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/App.h"
+#include "framework/Application.h"
 #include "framework/Launch.h"
 #include "framework/MsgBox.h"
 #include "framework/Ticks.h"
@@ -98,6 +99,7 @@ void MorvexWindow::ExpandFolder() {
   bool failureShown = false;
   if (ViewConst::FileExists(sources.firstPartPath)) {
     CombineSplitSetup(sources.firstPartPath, archivePath);
+    if (fw::QuitRequested()) return;  // no further disc: the installation ends here
     failureShown = !ViewConst::FileExists(archivePath);  // the join has said so
   } else if (!ViewConst::CopyFile(sources.data2Path, archivePath)) {
     fw::MsgBox(CustomLabel(kInstallationFailed, Label(13)));

@@ -195,6 +195,18 @@ TEST_F(Relocation, ASplitSetupCopiesItselfAndLeavesItsFolderOnTheClipboard) {
   EXPECT_EQ(SplitSetup::ReadHandOver(TemporaryPath() + folders[0] + "/"), kDisk);
 }
 
+TEST_F(Relocation, TheInstallerThatRelocatedEndsWithoutExpandingAnything) {
+  BundleWriter::BundleSpec spec = SplitSpec();
+  spec.textFields[26] = "https://example.com/done";  // the completion page the expansion opens
+  WriteInstaller(spec);
+  Window().OKBtnClicked();
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_EQ(fw::QuitCode(), 0);
+  EXPECT_TRUE(fw::RecordedDesktop().openedURLs.empty());
+  EXPECT_EQ(NumberedFolders(Host(TemporaryPath())).size(), 1u);
+  EXPECT_FALSE(fs::exists(Host("/Applications/Product")));
+}
+
 TEST_F(Relocation, OnlyASplitSetupOutsideTheTemporaryFolderRelocates) {
   BundleWriter::BundleSpec whole = SplitSpec();
   whole.extraFiles = {{"Data2", "the payload in one piece", {}}};
@@ -283,6 +295,17 @@ TEST_F(RelocatedCopy, NoToTheNextDiscQuestionQuitsWithoutAnArchive) {
   Window().CombineSplitSetup(FirstPart(), kArchive);
   EXPECT_TRUE(fw::QuitRequested());
   EXPECT_EQ(fw::QuitCode(), 0);
+  EXPECT_TRUE(fs::is_empty(Host("/Applications")));
+}
+
+TEST_F(RelocatedCopy, NoToTheNextDiscEndsThePayloadStepBeforeAnythingElseRuns) {
+  root_.Write(copy_.substr(1) + "Setup.app/Contents/Resources/After.txt", "the program the setup opens last");
+  Window().fExecuteAfterName = "After.txt";
+  testsupport::ScriptedUser user;
+  user.Press("Btn3");
+  Window().ExpandFolder();
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_TRUE(fw::RecordedDesktop().openedDocuments.empty());
   EXPECT_TRUE(fs::is_empty(Host("/Applications")));
 }
 
