@@ -66,7 +66,9 @@ wait "$PID" || STATUS=$?
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
 case "$SCENARIO" in
   install-decline | install-folder-cancel)
-    [ -z "$(ls -A "$VORNEL_HOST_ROOT/Applications")" ] || fail "something was installed after $SCENARIO" ;;
+    [ -z "$(ls -A "$VORNEL_HOST_ROOT/Applications")" ] || fail "something was installed after $SCENARIO"
+    # The folder dialog opened beside the installer, where a picked folder would have taken the product.
+    [ -z "$(find "$VORNEL_HOST_ROOT/Users" -name 'Sample Product*')" ] || fail "something was installed after $SCENARIO" ;;
 esac
 if [ "$SCENARIO" = install-accept ]; then
   PRODUCT="$VORNEL_HOST_ROOT/Applications/Sample Product"

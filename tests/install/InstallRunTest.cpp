@@ -41,6 +41,7 @@ struct RunTexts {
   bool htmlAgreement = false;
   std::string labels = "";
   std::string info = "";
+  bool askForFolder = false;  // the user picks the folder that takes the product
 };
 
 class InstallRun : public installtest::InstallerTest {
@@ -50,7 +51,7 @@ class InstallRun : public installtest::InstallerTest {
     testsupport::TempFolder product;
     product.Write("readme.txt", "hello");
     BundleWriter::BundleSpec spec;
-    spec.dataFields = {{2, "1"}};
+    spec.dataFields = {{2, texts.askForFolder ? "0" : "1"}};
     spec.textFields = {{7, "Product"}, {27, texts.notes}, {1, texts.agreement}, {6, texts.labels}, {5, texts.info}};
     if (texts.htmlNotes) spec.htmlTextFields.insert(27);
     if (texts.htmlAgreement) spec.htmlTextFields.insert(1);
@@ -77,7 +78,7 @@ struct RunCase {
   RunTexts texts;
   std::vector<std::string> presses;  // one per window, in order
   std::vector<std::string> shown;    // each window: title | texts of its visible controls
-  bool declined;                     // the run ends before the choice selection
+  bool declined;                     // the run ends before the choice selection; else the product is installed
 };
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
@@ -99,6 +100,8 @@ TEST_P(NotesAndAgreement, MustBeAcceptedForTheRunToGoOn) {
   EXPECT_EQ(Window().InstallBtn().Enabled(), c.declined);
   if (c.declined) {
     EXPECT_TRUE(NothingInstalled());
+  } else {
+    EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Product/readme.txt")), "hello");
   }
 }
 
@@ -167,6 +170,33 @@ TEST_F(InstallRun, TheInstallButtonDisablesItselfFirstAndTheInstallerEndsWithZer
     EXPECT_FALSE(Window().InstallBtn().Enabled());
     EXPECT_TRUE(fw::QuitRequested());
     EXPECT_EQ(fw::QuitCode(), 0);
+  }
+}
+
+// The folder dialog of the payload step opens beside the installer; a cancel there still ends the run
+// (the expansion finds no target folder), with nothing installed.
+TEST_F(InstallRun, TheFolderPickedDuringTheRunTakesTheProduct) {
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "picked");
+    fw::ResetQuitForTests();
+    fs::remove_all(Host(installtest::kDisk + "Product"));
+    WriteRunInstaller({.notes = "Read me", .askForFolder = true});
+    testsupport::ScriptedUser user;
+    user.Press("OKBtn");
+    if (cancel) {
+      user.CancelFolder();
+    } else {
+      user.PickFolder("/Volumes/Disk");
+    }
+
+    Window().OKBtnClicked();
+
+    ASSERT_EQ(user.Seen().size(), 2u);
+    EXPECT_EQ(Flat(user.Seen()[1]), "Find Directory | Select | Cancel");
+    EXPECT_EQ(user.Seen()[1].folder, "/Volumes/Disk");
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(fs::exists(Host("/Volumes/Disk/Product/readme.txt")), !cancel);
+    EXPECT_TRUE(NothingInstalled());
   }
 }
 
