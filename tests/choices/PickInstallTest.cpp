@@ -149,7 +149,7 @@ TEST_F(PickInstallTest, ADownloadedArchiveIsStoredForTheUserOnlyAndReplacesOnlyA
 
 TEST_F(PickInstallTest, ADownloadIsExpandedIntoItsFolderBesideWhatItHoldsAndRemovedAfterwards) {
   Write("/Apps/Demo/Docs/manual.txt", "manual");
-  const std::string archive = ZipBytes({{"Docs/", ZipEntry::Folder}, {"Docs/faq.txt", ZipEntry::File, "faq"}});
+  const std::string archive = ZipBytes({{"Docs/", ZipEntry::Folder, ""}, {"Docs/faq.txt", ZipEntry::File, "faq"}});
 
   EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Demo"), PickInstall::DownloadOutcome::Expanded);
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");

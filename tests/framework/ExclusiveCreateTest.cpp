@@ -43,7 +43,9 @@ TEST_F(ExclusiveCreate, PassesOverEveryTakenNameWithoutTouchingIt) {
     const auto made = fs::symlink_status(Host("Apps/X-5.txt"));
     EXPECT_EQ(kind != NewItemKind::File, fs::is_directory(made));
     EXPECT_EQ(kind == NewItemKind::File, fs::is_regular_file(made));
-    if (kind == NewItemKind::PrivateFolder) EXPECT_EQ(made.permissions() & fs::perms::all, fs::perms::owner_all);
+    if (kind == NewItemKind::PrivateFolder) {
+      EXPECT_EQ(made.permissions() & fs::perms::all, fs::perms::owner_all);
+    }
     EXPECT_EQ(testsupport::ReadFile(Host("Apps/X.txt")), "notes");
     EXPECT_TRUE(fs::is_empty(Host("Apps/X-1.txt")));
     EXPECT_EQ(testsupport::ReadFile(Host("Elsewhere/target")), "keep");
