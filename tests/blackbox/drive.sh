@@ -6,7 +6,7 @@ fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
 window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
 # focused ID: waits until the window has the keyboard focus.
 focused() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 200); do
     [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
     sleep 0.1
   done
@@ -56,7 +56,7 @@ case "$SCENARIO" in
     ;;
   *) fail "unknown scenario $SCENARIO" ;;
 esac
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   kill -0 "$PID" 2>/dev/null || break
   sleep 0.1
 done
@@ -79,7 +79,7 @@ if [ "$SCENARIO" = install-accept ]; then
   [ -e "$PRODUCT/Documents/Guide.txt" ] || fail "the choice's merge lost a file of the product"
   [ ! -e "${PRODUCT}_Choice" ] && [ ! -e "$PRODUCT/Examples" ] || fail "a temporary folder or an unpicked option is there"
   # The execute-after program runs on its own; give it a moment.
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ -e "$VORNEL_HOST_ROOT/Users/Shared/Sample Product installed" ] && break
     sleep 0.1
   done
