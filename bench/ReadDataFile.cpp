@@ -58,12 +58,12 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 int Make(const std::filesystem::path& folder, size_t mebibytes) {
-  BundleWriter::BundleSpec spec;
-  spec.appName = "Large";
-  spec.textFields[9] = "Large";
+  BundleWriter::BundleContents contents;
+  contents.appName = "Large";
+  contents.textFields[9] = "Large";
   BundleWriter::WrittenBundle written;
   std::string error;
-  if (!BundleWriter::Write(spec, folder, written, error)) {
+  if (!BundleWriter::Write(contents, folder, written, error)) {
     std::cerr << error << "\n";
     return 1;
   }

@@ -35,15 +35,15 @@ void BM_ReadDataAndPictures(benchmark::State& state) {
   const auto folder = std::filesystem::temp_directory_path() / ("vornel-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
 
-  BundleWriter::BundleSpec spec;
-  spec.dataFields[4] = ImageField(64, 64);
-  spec.dataFields[6] = ImageField(64, 64);
-  spec.dataFields[9] = ImageField(396, 238);
-  spec.textFields[2] = "Welcome to the installer.";
-  spec.textFields[9] = "Product";
+  BundleWriter::BundleContents contents;
+  contents.dataFields[4] = ImageField(64, 64);
+  contents.dataFields[6] = ImageField(64, 64);
+  contents.dataFields[9] = ImageField(396, 238);
+  contents.textFields[2] = "Welcome to the installer.";
+  contents.textFields[9] = "Product";
   BundleWriter::WrittenBundle written;
   std::string error;
-  if (!BundleWriter::Write(spec, folder, written, error)) {
+  if (!BundleWriter::Write(contents, folder, written, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -52,8 +52,8 @@ void BM_ReadDataAndPictures(benchmark::State& state) {
   for (auto _ : state) {
     InstallSettings settings;
     if (!SetupFiles::ReadData(executable, settings)) state.SkipWithError("ReadData failed");
-    auto picture = ViewConst::PixelStringToPicture(settings.fPictureWidth, settings.fPictureHeight,
-                                                   settings.fPicturePixelStr);
+    auto picture =
+        ViewConst::PixelStringToPicture(settings.fPictureWidth, settings.fPictureHeight, settings.fPicturePixelStr);
     auto logo = ViewConst::PixelStringToPicture(settings.fLogoWidth, settings.fLogoHeight, settings.fLogoPixelStr);
     auto background = ViewConst::PixelStringToPicture(settings.fBackgroundWidth, settings.fBackgroundHeight,
                                                       settings.fBackgroundPixelStr);

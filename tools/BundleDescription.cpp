@@ -31,7 +31,7 @@ bool FieldNumber(std::string_view digits, int& n) {
 // "choice.N = caption,archive,target,tooltip" or "choice.N.folder = folder" (the same for
 // "option"): entry N of the list, counted from 1; entries not given stay empty.
 bool ApplyPick(std::string_view kind, std::string_view name, const std::string& value, bool fromFile,
-               const fs::path& base, BundleWriter::BundleSpec& spec, std::string& error) {
+               const fs::path& base, BundleWriter::BundleContents& contents, std::string& error) {
   const size_t dot = name.find('.');
   const std::string_view part = dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   int n = 0;
@@ -40,7 +40,7 @@ bool ApplyPick(std::string_view kind, std::string_view name, const std::string& 
             ".N.folder = folder' with N from 1 to 100";
     return false;
   }
-  auto& entries = kind == "choice" ? spec.choices : spec.options;
+  auto& entries = kind == "choice" ? contents.choices : contents.options;
   if (entries.size() < static_cast<size_t>(n)) entries.resize(static_cast<size_t>(n));
   BundleWriter::PickEntry& entry = entries[static_cast<size_t>(n) - 1];
   if (part == "folder") {
@@ -59,7 +59,7 @@ bool ApplyPick(std::string_view kind, std::string_view name, const std::string& 
 
 // One "key = value" or "key < file" line; `fromFile` tells which.
 bool Apply(std::string_view key, const std::string& value, bool fromFile, const fs::path& base,
-           BundleWriter::BundleSpec& spec, std::string& error) {
+           BundleWriter::BundleContents& contents, std::string& error) {
   const auto content = [&](std::string& out) {
     if (!fromFile) {
       out = value;
@@ -72,22 +72,22 @@ bool Apply(std::string_view key, const std::string& value, bool fromFile, const 
   const size_t dot = key.find('.');
   const std::string_view kind = key.substr(0, dot);
   const std::string_view name = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
-  if (key == "app") return content(spec.appName);
-  if (key == "executable-name") return content(spec.executableName);
+  if (key == "app") return content(contents.appName);
+  if (key == "executable-name") return content(contents.executableName);
   if (key == "executable") {
-    spec.executable = base / value;
+    contents.executable = base / value;
     return true;
   }
   if (key == "payload") {
-    spec.payload = base / value;
+    contents.payload = base / value;
     return true;
   }
   if (key == "execute-after") {
-    spec.executeAfter = base / value;
+    contents.executeAfter = base / value;
     return true;
   }
   if (key == "payload-parts") {
-    if (FieldNumber(value, spec.payloadParts)) return true;
+    if (FieldNumber(value, contents.payloadParts)) return true;
     error = "not a number of parts: '" + value + "'";
     return false;
   }
@@ -98,17 +98,17 @@ bool Apply(std::string_view key, const std::string& value, bool fromFile, const 
     } else {
       file.content = value;
     }
-    spec.extraFiles.push_back(std::move(file));
+    contents.extraFiles.push_back(std::move(file));
     return true;
   }
-  if (kind == "choice" || kind == "option") return ApplyPick(kind, name, value, fromFile, base, spec, error);
+  if (kind == "choice" || kind == "option") return ApplyPick(kind, name, value, fromFile, base, contents, error);
   int n = 0;
   if ((kind == "data" || kind == "text" || kind == "html") && FieldNumber(name, n)) {
-    auto& fields = kind == "data" ? spec.dataFields : spec.textFields;
+    auto& fields = kind == "data" ? contents.dataFields : contents.textFields;
     if (kind == "html") {
-      spec.htmlTextFields.insert(n);
+      contents.htmlTextFields.insert(n);
     } else if (kind == "text") {
-      spec.htmlTextFields.erase(n);
+      contents.htmlTextFields.erase(n);
     }
     return content(fields[n]);
   }
@@ -118,7 +118,8 @@ bool Apply(std::string_view key, const std::string& value, bool fromFile, const 
 
 }  // namespace
 
-bool Parse(std::string_view text, const fs::path& baseFolder, BundleWriter::BundleSpec& spec, std::string& error) {
+bool Parse(std::string_view text, const fs::path& baseFolder, BundleWriter::BundleContents& contents,
+           std::string& error) {
   int lineNumber = 0;
   while (!text.empty()) {
     const size_t newline = text.find('\n');
@@ -129,9 +130,8 @@ bool Parse(std::string_view text, const fs::path& baseFolder, BundleWriter::Bund
     if (trimmed.empty() || trimmed.front() == '#') continue;
     const size_t op = line.find_first_of("=<");
     std::string reason = "expected 'key = value' or 'key < file'";
-    if (op == std::string_view::npos ||
-        !Apply(Trim(line.substr(0, op)), std::string(Trim(line.substr(op + 1))), line[op] == '<', baseFolder,
-               spec, reason)) {
+    if (op == std::string_view::npos || !Apply(Trim(line.substr(0, op)), std::string(Trim(line.substr(op + 1))),
+                                               line[op] == '<', baseFolder, contents, reason)) {
       error = "line " + std::to_string(lineNumber) + ": " + reason;
       return false;
     }
@@ -139,13 +139,13 @@ bool Parse(std::string_view text, const fs::path& baseFolder, BundleWriter::Bund
   return true;
 }
 
-bool ParseFile(const fs::path& path, BundleWriter::BundleSpec& spec, std::string& error) {
+bool ParseFile(const fs::path& path, BundleWriter::BundleContents& contents, std::string& error) {
   std::string text;
   if (!ReadFile(path, text)) {
     error = "cannot read " + path.string();
     return false;
   }
-  return Parse(text, path.parent_path(), spec, error);
+  return Parse(text, path.parent_path(), contents, error);
 }
 
 }  // namespace BundleDescription

@@ -35,8 +35,8 @@ std::vector<std::string> Numbered(const std::map<int, std::string>& fields, Form
   return out;
 }
 
-std::vector<std::string> DataFieldBytes(const BundleSpec& spec) {
-  return Numbered(spec.dataFields, [](int, const std::string& value) { return fw::Utf8ToMacRoman(value); });
+std::vector<std::string> DataFieldBytes(const BundleContents& contents) {
+  return Numbered(contents.dataFields, [](int, const std::string& value) { return fw::Utf8ToMacRoman(value); });
 }
 
 // Setup text fields of the choice and option lists.
@@ -55,16 +55,16 @@ std::string PickList(const std::vector<PickEntry>& entries) {
 }
 
 // The text fields as written: the lists from their entries.
-std::map<int, std::string> TextFieldsOf(const BundleSpec& spec) {
-  std::map<int, std::string> fields = spec.textFields;
-  if (!spec.choices.empty()) fields[kChoicesField] = PickList(spec.choices);
-  if (!spec.options.empty()) fields[kOptionsField] = PickList(spec.options);
+std::map<int, std::string> TextFieldsOf(const BundleContents& contents) {
+  std::map<int, std::string> fields = contents.textFields;
+  if (!contents.choices.empty()) fields[kChoicesField] = PickList(contents.choices);
+  if (!contents.options.empty()) fields[kOptionsField] = PickList(contents.options);
   return fields;
 }
 
-std::vector<std::string> TextDataFieldBytes(const BundleSpec& spec) {
-  return Numbered(TextFieldsOf(spec), [&spec](int n, const std::string& value) {
-    return spec.htmlTextFields.contains(n) ? HexForm(value) : value;
+std::vector<std::string> TextDataFieldBytes(const BundleContents& contents) {
+  return Numbered(TextFieldsOf(contents), [&contents](int n, const std::string& value) {
+    return contents.htmlTextFields.contains(n) ? HexForm(value) : value;
   });
 }
 
@@ -113,9 +113,9 @@ bool CheckFieldNumbers(const std::map<int, std::string>& fields, const char* wha
 std::string ArchiveFileName(const std::string& archive) { return archive.substr(archive.rfind('/') + 1); }
 
 // Entries whose fields read back as given, in a list field not also given as text.
-bool CheckPicks(const std::vector<PickEntry>& entries, int field, const BundleSpec& spec, const char* what,
+bool CheckPicks(const std::vector<PickEntry>& entries, int field, const BundleContents& contents, const char* what,
                 std::string& error) {
-  if (!entries.empty() && spec.textFields.contains(field)) {
+  if (!entries.empty() && contents.textFields.contains(field)) {
     error = std::string(what) + " entries and text field " + std::to_string(field) + " both given";
     return false;
   }
@@ -134,29 +134,30 @@ bool CheckPicks(const std::vector<PickEntry>& entries, int field, const BundleSp
   return true;
 }
 
-bool Check(const BundleSpec& spec, std::string& error) {
-  if (!IsPlainName(spec.appName)) {
-    error = "not a usable application name: '" + spec.appName + "'";
+bool Check(const BundleContents& contents, std::string& error) {
+  if (!IsPlainName(contents.appName)) {
+    error = "not a usable application name: '" + contents.appName + "'";
     return false;
   }
-  if (!spec.executable.empty() && !spec.executableName.empty() && !IsPlainName(spec.executableName)) {
-    error = "not a usable executable name: '" + spec.executableName + "'";
+  if (!contents.executable.empty() && !contents.executableName.empty() && !IsPlainName(contents.executableName)) {
+    error = "not a usable executable name: '" + contents.executableName + "'";
     return false;
   }
-  for (const ExtraFile& file : spec.extraFiles) {
+  for (const ExtraFile& file : contents.extraFiles) {
     if (!IsPlainName(file.name)) {
       error = "not a usable resource name: '" + file.name + "'";
       return false;
     }
   }
-  if (spec.payloadParts != 0 && (spec.payloadParts < 2 || spec.payloadParts > kHighestPartCount)) {
+  if (contents.payloadParts != 0 && (contents.payloadParts < 2 || contents.payloadParts > kHighestPartCount)) {
     error = "a split payload has from 2 to " + std::to_string(kHighestPartCount) + " parts, not " +
-            std::to_string(spec.payloadParts);
+            std::to_string(contents.payloadParts);
     return false;
   }
-  return CheckFieldNumbers(spec.dataFields, "data", error) && CheckFieldNumbers(spec.textFields, "text", error) &&
-         CheckPicks(spec.choices, kChoicesField, spec, "choice", error) &&
-         CheckPicks(spec.options, kOptionsField, spec, "option", error);
+  return CheckFieldNumbers(contents.dataFields, "data", error) &&
+         CheckFieldNumbers(contents.textFields, "text", error) &&
+         CheckPicks(contents.choices, kChoicesField, contents, "choice", error) &&
+         CheckPicks(contents.options, kOptionsField, contents, "option", error);
 }
 
 // Text field 7 names the target folder; a patch's archive unpacks beside it, into "<name>Patch".
@@ -164,10 +165,10 @@ constexpr int kTargetFolderField = 7;
 constexpr int kPatchField = 13;
 constexpr int kExecuteAfterField = 3;
 
-bool PayloadTopFolder(const BundleSpec& spec, std::string& top, std::string& error) {
-  const auto field = [&spec](int n) {
-    const auto it = spec.textFields.find(n);
-    return it == spec.textFields.end() ? std::string() : it->second;
+bool PayloadTopFolder(const BundleContents& contents, std::string& top, std::string& error) {
+  const auto field = [&contents](int n) {
+    const auto it = contents.textFields.find(n);
+    return it == contents.textFields.end() ? std::string() : it->second;
   };
   top = field(kTargetFolderField);
   if (!IsPlainName(top)) {
@@ -206,20 +207,20 @@ std::string HexForm(std::string_view text) {
   return out;
 }
 
-std::string DataFileContent(const BundleSpec& spec) {
-  return ViewConst::Encrypt(Joined(DataFieldBytes(spec), SetupFiles::kDataSeparator));
+std::string DataFileContent(const BundleContents& contents) {
+  return ViewConst::Encrypt(Joined(DataFieldBytes(contents), SetupFiles::kDataSeparator));
 }
 
-std::string TextDataFileContent(const BundleSpec& spec) {
-  return Joined(TextDataFieldBytes(spec), SetupFiles::kTextDataSeparator);
+std::string TextDataFileContent(const BundleContents& contents) {
+  return Joined(TextDataFieldBytes(contents), SetupFiles::kTextDataSeparator);
 }
 
 namespace {
 
 // The files' bytes cut as the installer cuts them give back every field where it was put.
-bool SetupFilesReadBack(const BundleSpec& spec, std::string& error) {
-  const std::vector<std::string> data = DataFieldBytes(spec);
-  const std::vector<std::string> text = TextDataFieldBytes(spec);
+bool SetupFilesReadBack(const BundleContents& contents, std::string& error) {
+  const std::vector<std::string> data = DataFieldBytes(contents);
+  const std::vector<std::string> text = TextDataFieldBytes(contents);
   const std::string joinedData = Joined(data, SetupFiles::kDataSeparator);
   const std::string joinedText = Joined(text, SetupFiles::kTextDataSeparator);
   return ReadsBack(SetupFiles::DataFields(joinedData), data, "data", SetupFiles::kDataSeparator, error) &&
@@ -257,21 +258,20 @@ bool SplitPayload(const fs::path& resources, const fs::path& folder, int parts, 
 
 }  // namespace
 
-bool Write(const BundleSpec& given, const fs::path& folder, WrittenBundle& written, std::string& error) {
-  BundleSpec spec = given;
-  if (!spec.executeAfter.empty())
-    spec.dataFields.try_emplace(kExecuteAfterField, spec.executeAfter.filename().string());
+bool Write(const BundleContents& given, const fs::path& folder, WrittenBundle& written, std::string& error) {
+  BundleContents contents = given;
+  if (!contents.executeAfter.empty())
+    contents.dataFields.try_emplace(kExecuteAfterField, contents.executeAfter.filename().string());
   std::string payloadTop;
-  if (!Check(spec, error) || !SetupFilesReadBack(spec, error) ||
-      (!spec.payload.empty() && !PayloadTopFolder(spec, payloadTop, error)))
+  if (!Check(contents, error) || !SetupFilesReadBack(contents, error) ||
+      (!contents.payload.empty() && !PayloadTopFolder(contents, payloadTop, error)))
     return false;
-  written.bundle = folder / (spec.appName + ".app");
+  written.bundle = folder / (contents.appName + ".app");
   written.resources = written.bundle / "Contents" / "Resources";
   const fs::path macOS = written.bundle / "Contents" / "MacOS";
-  const std::string exeName =
-      !spec.executableName.empty() ? spec.executableName
-      : !spec.executable.empty()   ? spec.executable.filename().string()
-                                   : spec.appName;
+  const std::string exeName = !contents.executableName.empty() ? contents.executableName
+                              : !contents.executable.empty()   ? contents.executable.filename().string()
+                                                               : contents.appName;
   written.executable = macOS / exeName;
 
   std::error_code ec;
@@ -282,38 +282,37 @@ bool Write(const BundleSpec& given, const fs::path& folder, WrittenBundle& writt
     error = "cannot create " + written.bundle.string() + ": " + ec.message();
     return false;
   }
-  if (!spec.executable.empty()) {
-    if (!CopyFile(spec.executable, written.executable, error)) return false;
-    fs::permissions(written.executable,
-                    fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+  if (!contents.executable.empty()) {
+    if (!CopyFile(contents.executable, written.executable, error)) return false;
+    fs::permissions(written.executable, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                     fs::perm_options::add, ec);
   }
   const std::string infoPlist = fw::PropertyList::WithStrings({{"CFBundleExecutable", exeName}});
   if (!WriteFile(written.bundle / "Contents" / "Info.plist", infoPlist, error) ||
-      !WriteFile(written.resources / std::string(SetupFiles::kDataFileName), DataFileContent(spec), error) ||
-      !WriteFile(written.resources / std::string(SetupFiles::kTextDataFileName), TextDataFileContent(spec), error)) {
+      !WriteFile(written.resources / std::string(SetupFiles::kDataFileName), DataFileContent(contents), error) ||
+      !WriteFile(written.resources / std::string(SetupFiles::kTextDataFileName), TextDataFileContent(contents),
+                 error)) {
     return false;
   }
-  for (const ExtraFile& file : spec.extraFiles) {
+  for (const ExtraFile& file : contents.extraFiles) {
     const fs::path target = written.resources / file.name;
-    const bool ok = file.source.empty() ? WriteFile(target, file.content, error)
-                                        : CopyFile(file.source, target, error);
+    const bool ok = file.source.empty() ? WriteFile(target, file.content, error) : CopyFile(file.source, target, error);
     if (!ok) return false;
   }
-  for (const auto* entries : {&spec.choices, &spec.options}) {
+  for (const auto* entries : {&contents.choices, &contents.options}) {
     for (const PickEntry& e : *entries) {
       if (!e.folder.empty() &&
           !ZipWriter::ZipFolderContents(e.folder, written.resources / ArchiveFileName(e.archive), error))
         return false;
     }
   }
-  if (!spec.executeAfter.empty() &&
-      !CopyFile(spec.executeAfter, written.resources / spec.executeAfter.filename(), error))
+  if (!contents.executeAfter.empty() &&
+      !CopyFile(contents.executeAfter, written.resources / contents.executeAfter.filename(), error))
     return false;
-  if (!spec.payload.empty() &&
-      !ZipWriter::ZipFolderAs(spec.payload, payloadTop, written.resources / "Data2", true, error))
+  if (!contents.payload.empty() &&
+      !ZipWriter::ZipFolderAs(contents.payload, payloadTop, written.resources / "Data2", true, error))
     return false;
-  return spec.payloadParts == 0 || SplitPayload(written.resources, folder, spec.payloadParts, error);
+  return contents.payloadParts == 0 || SplitPayload(written.resources, folder, contents.payloadParts, error);
 }
 
 }  // namespace BundleWriter

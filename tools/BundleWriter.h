@@ -13,31 +13,31 @@
 namespace BundleWriter {
 
 struct ExtraFile {
-  std::string name;               // file name inside Resources
-  std::string content;            // written as it is, unless `source` is given
-  std::filesystem::path source;   // a file to copy instead
+  std::string name;              // file name inside Resources
+  std::string content;           // written as it is, unless `source` is given
+  std::filesystem::path source;  // a file to copy instead
 };
 
 // An install choice or option: its entry in the setup's list and the folder whose contents
 // become its archive in Resources, named by the last component of `archive`.
 struct PickEntry {
   std::string caption;
-  std::string archive;            // file name in Resources, or for a downloaded option its URL
-  std::string target;             // folder inside the target folder that receives the archive
+  std::string archive;  // file name in Resources, or for a downloaded option its URL
+  std::string target;   // folder inside the target folder that receives the archive
   std::string tooltip;
-  std::filesystem::path folder;   // zipped into Resources; no archive is written when empty
+  std::filesystem::path folder;  // zipped into Resources; no archive is written when empty
 };
 
-struct BundleSpec {
-  std::string appName = "Setup";           // the bundle folder is "<appName>.app"
-  std::filesystem::path executable;        // copied into Contents/MacOS; none when empty
-  std::string executableName;              // its name there; empty: the source's name
-  std::map<int, std::string> dataFields;   // "Data" fields by number from 1, UTF-8
-  std::map<int, std::string> textFields;   // "TextData" fields by number from 1, UTF-8
-  std::set<int> htmlTextFields;            // text fields to write in the "$HTML$" form
-  std::vector<ExtraFile> extraFiles;       // further files in Resources
-  std::vector<PickEntry> choices;          // text field 22 and their archives, when not empty
-  std::vector<PickEntry> options;          // text field 23 and their archives, when not empty
+struct BundleContents {
+  std::string appName = "Setup";          // the bundle folder is "<appName>.app"
+  std::filesystem::path executable;       // copied into Contents/MacOS; none when empty
+  std::string executableName;             // its name there; empty: the source's name
+  std::map<int, std::string> dataFields;  // "Data" fields by number from 1, UTF-8
+  std::map<int, std::string> textFields;  // "TextData" fields by number from 1, UTF-8
+  std::set<int> htmlTextFields;           // text fields to write in the "$HTML$" form
+  std::vector<ExtraFile> extraFiles;      // further files in Resources
+  std::vector<PickEntry> choices;         // text field 22 and their archives, when not empty
+  std::vector<PickEntry> options;         // text field 23 and their archives, when not empty
   // The product: "Data2", this folder's contents in a scrambled zip archive under a top folder
   // named like the target folder (text field 7), followed by "Patch" for a patch setup (text
   // field 13 is "1"). None when empty.
@@ -59,11 +59,11 @@ struct WrittenBundle {
 
 // The stored bytes of "Data": the fields joined by "$|~", in MacRoman (characters without
 // a MacRoman form are dropped), scrambled.
-std::string DataFileContent(const BundleSpec& spec);
+std::string DataFileContent(const BundleContents& contents);
 
 // The bytes of "TextData": the fields joined by "|#|", each in the "$HTML$" form when asked;
-// fields 22 and 23 are the choice and option lists when the spec gives entries.
-std::string TextDataFileContent(const BundleSpec& spec);
+// fields 22 and 23 are the choice and option lists when the bundle has choices or options.
+std::string TextDataFileContent(const BundleContents& contents);
 
 // "$HTML$" followed by the text's UTF-16 code units, low byte first, as upper-case digits.
 std::string HexForm(std::string_view text);
@@ -72,7 +72,7 @@ std::string HexForm(std::string_view text);
 // reason in `error` when the description is not valid, a setup file would not read back
 // field for field as given (a field holding its file's separator, or ending in part of it),
 // a payload has no usable target folder name, or a file cannot be written.
-bool Write(const BundleSpec& spec, const std::filesystem::path& folder, WrittenBundle& written,
+bool Write(const BundleContents& contents, const std::filesystem::path& folder, WrittenBundle& written,
            std::string& error);
 
 }  // namespace BundleWriter

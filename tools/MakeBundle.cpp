@@ -10,10 +10,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: make-bundle DESCRIPTION OUTPUT-FOLDER\n";
     return 2;
   }
-  BundleWriter::BundleSpec spec;
+  BundleWriter::BundleContents contents;
   BundleWriter::WrittenBundle written;
   std::string error;
-  if (!BundleDescription::ParseFile(argv[1], spec, error) || !BundleWriter::Write(spec, argv[2], written, error)) {
+  if (!BundleDescription::ParseFile(argv[1], contents, error) ||
+      !BundleWriter::Write(contents, argv[2], written, error)) {
     std::cerr << "make-bundle: " << error << "\n";
     return 1;
   }

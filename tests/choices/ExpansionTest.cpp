@@ -37,12 +37,12 @@ class ExpansionTest : public installtest::InstallerTest {
   // An installer offering the given lists, with the target folder already installed.
   void Installer(std::vector<BundleWriter::PickEntry> choices, std::vector<BundleWriter::PickEntry> options,
                  std::map<int, std::string> textFields = {}) {
-    BundleWriter::BundleSpec spec;
-    spec.choices = std::move(choices);
-    spec.options = std::move(options);
-    spec.textFields = std::move(textFields);
-    spec.dataFields = {{2, "1"}};
-    WriteInstaller(spec);
+    BundleWriter::BundleContents contents;
+    contents.choices = std::move(choices);
+    contents.options = std::move(options);
+    contents.textFields = std::move(textFields);
+    contents.dataFields = {{2, "1"}};
+    WriteInstaller(contents);
     root_.Write("Applications/Demo/app.txt", "payload");
     Window().fTargetFolder = "/Applications/Demo";
   }
@@ -132,9 +132,13 @@ TEST_F(ExpansionTest, FailuresAreReportedAndTheNotesAndCompletionPageStillFollow
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"archive missing from Resources, plain notes", "Thank you.|Enjoy.", "Missing",
+      {"archive missing from Resources, plain notes",
+       "Thank you.|Enjoy.",
+       "Missing",
        {"Install failed for selected choice", "Install failed for option Broken"}},
-      {"choice text matching no entry, HTML notes", "<html><body>Thank <b>you</b></body></html>", "Nothing",
+      {"choice text matching no entry, HTML notes",
+       "<html><body>Thank <b>you</b></body></html>",
+       "Nothing",
        {"Install failed for selected choice", "Install failed for option Broken"}},
   };
   for (const auto& c : cases) {

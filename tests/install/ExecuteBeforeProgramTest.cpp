@@ -29,14 +29,13 @@ struct ProgramCase {
 
 void PrintTo(const ProgramCase& c, std::ostream* out) { *out << c.name; }
 
-class ExecuteBeforeProgram : public installtest::InstallerTest,
-                             public testing::WithParamInterface<ProgramCase> {};
+class ExecuteBeforeProgram : public installtest::InstallerTest, public testing::WithParamInterface<ProgramCase> {};
 
 TEST_P(ExecuteBeforeProgram, TalksWithTheInstallerOverTheClipboard) {
   const ProgramCase& c = GetParam();
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{8, c.executeBeforeName}};
-  const auto installer = WriteInstaller(spec);
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{8, c.executeBeforeName}};
+  const auto installer = WriteInstaller(contents);
   auto script = c.script;
   script.insert(script.begin(), "save at-start");
   const auto program = peer::WriteBundle(c.besideTheInstaller ? Host(kDisk) : installer.resources, "Peer", script);
@@ -56,19 +55,32 @@ TEST_P(ExecuteBeforeProgram, TalksWithTheInstallerOverTheClipboard) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExecuteBeforeProgram,
-    testing::Values(
-        ProgramCase{"Silent", "Peer.app", false, {}, true, {}, std::nullopt},
-        ProgramCase{"WaitThenDone", "Peer.app", false,
-                    {"write VornelWait", "sleep 4500", "write VornelDone:Ready"}, true, {"Ready"}, std::nullopt},
-        ProgramCase{"WaitInLowerCase", "Peer.app", false,
-                    {"write vornelwait", "sleep 4500", "write VornelDone:Later"}, true, {"Later"}, std::nullopt},
-        ProgramCase{"AbortWithText", "Peer.app", false,
-                    {"write VornelAbort:This product needs a newer system."}, false,
-                    {"This product needs a newer system."}, std::nullopt},
-        ProgramCase{"AbortWithoutText", "Peer.app", false, {"write VornelAbort:"}, false, {}, std::nullopt},
-        // The prefix expansion leaves the installer's folder and the rest of the name on the
-        // clipboard; the program that leaves it there takes no part in the protocol.
-        ProgramCase{"NamedWithAPrefix", "SetupFolder/Peer.app", true, {}, true, {}, kDisk + "Peer.app"}),
+    testing::Values(ProgramCase{"Silent", "Peer.app", false, {}, true, {}, std::nullopt},
+                    ProgramCase{"WaitThenDone",
+                                "Peer.app",
+                                false,
+                                {"write VornelWait", "sleep 4500", "write VornelDone:Ready"},
+                                true,
+                                {"Ready"},
+                                std::nullopt},
+                    ProgramCase{"WaitInLowerCase",
+                                "Peer.app",
+                                false,
+                                {"write vornelwait", "sleep 4500", "write VornelDone:Later"},
+                                true,
+                                {"Later"},
+                                std::nullopt},
+                    ProgramCase{"AbortWithText",
+                                "Peer.app",
+                                false,
+                                {"write VornelAbort:This product needs a newer system."},
+                                false,
+                                {"This product needs a newer system."},
+                                std::nullopt},
+                    ProgramCase{"AbortWithoutText", "Peer.app", false, {"write VornelAbort:"}, false, {}, std::nullopt},
+                    // The prefix expansion leaves the installer's folder and the rest of the name on the
+                    // clipboard; the program that leaves it there takes no part in the protocol.
+                    ProgramCase{"NamedWithAPrefix", "SetupFolder/Peer.app", true, {}, true, {}, kDisk + "Peer.app"}),
     [](const testing::TestParamInfo<ProgramCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -67,7 +67,10 @@ TEST_F(FakeClockProtocol, ReadsAfter180TicksThenEvery60AndActsOnTheTextThatEndsT
       {"first text only starts the waiting", {{0, "VornelAbort:First"}, {182, "VornelDone:"}}, true, {}, 242},
       {"done after a wait", {{0, "VornelWait"}, {242, "VornelDone:Ready"}}, true, {"Ready"}, 242},
       {"a text between two reads is never seen",
-       {{0, "VornelWait"}, {243, "VornelDone:Missed"}, {303, "VornelDone:Seen"}}, true, {"Seen"}, 303},
+       {{0, "VornelWait"}, {243, "VornelDone:Missed"}, {303, "VornelDone:Seen"}},
+       true,
+       {"Seen"},
+       303},
       {"waits without limit", {{0, "VornelWait"}, {500, "VornelAbort:Bye"}}, false, {"Bye"}, 547},
       {"wait in lower case", {{0, "vornelwait"}, {300, "VornelDone:Later"}}, true, {"Later"}, 303},
       {"done in other letter case", {{0, "vornelDONE:Ok"}}, true, {"Ok"}, 242},
@@ -99,9 +102,9 @@ TEST_F(FakeClockProtocol, ReadsAfter180TicksThenEvery60AndActsOnTheTextThatEndsT
 }
 
 TEST_F(FakeClockProtocol, NoProgramNamedGoesOnAtOnceAndLeavesTheClipboard) {
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{7, "Product"}};
-  WriteInstaller(spec);
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{7, "Product"}};
+  WriteInstaller(contents);
   fw::Clipboard().SetText("the user's text");
   StopClockAtAnyPause();
   EXPECT_TRUE(Window().DoExecuteBefore());
@@ -115,9 +118,9 @@ TEST_F(FakeClockProtocol, APrefixedProgramThatIsNotThereIsNotWaitedFor) {
   std::filesystem::create_symlink(Host(kDisk + "Gone"), Host(kDisk + "Link"));
   for (const std::string name : {"InstallFolder/Tool.app", "SetupFolder/Missing.app", "SetupFolder/Link"}) {
     SCOPED_TRACE(name);
-    BundleWriter::BundleSpec spec;
-    spec.dataFields = {{7, "Product"}, {8, name}};
-    WriteInstaller(spec);
+    BundleWriter::BundleContents contents;
+    contents.dataFields = {{7, "Product"}, {8, name}};
+    WriteInstaller(contents);
     StopClockAtAnyPause();
     EXPECT_TRUE(Window().DoExecuteBefore());
     EXPECT_TRUE(fw::RecordedDesktop().openedDocuments.empty());
@@ -137,10 +140,10 @@ TEST_F(FakeClockProtocol, ABareNameIsHandedOverEvenWhenMissingAndTheWindowHidesM
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    BundleWriter::BundleSpec spec;
-    spec.dataFields = {{8, c.name}};
-    spec.extraFiles = {{"ReadMe.txt", "Read me first.", {}}};
-    WriteInstaller(spec);
+    BundleWriter::BundleContents contents;
+    contents.dataFields = {{8, c.name}};
+    contents.extraFiles = {{"ReadMe.txt", "Read me first.", {}}};
+    WriteInstaller(contents);
     fw::RecordDesktopForTests(true);
     fw::Clipboard().SetText("left by someone");
     now_ = 0;

@@ -50,13 +50,13 @@ class InstallRun : public installtest::InstallerTest {
     fs::create_directories(Host("/Applications"));
     testsupport::TempFolder product;
     product.Write("readme.txt", "hello");
-    BundleWriter::BundleSpec spec;
-    spec.dataFields = {{2, texts.askForFolder ? "0" : "1"}};
-    spec.textFields = {{7, "Product"}, {27, texts.notes}, {1, texts.agreement}, {6, texts.labels}, {5, texts.info}};
-    if (texts.htmlNotes) spec.htmlTextFields.insert(27);
-    if (texts.htmlAgreement) spec.htmlTextFields.insert(1);
-    spec.payload = product.Path();
-    WriteInstaller(spec);
+    BundleWriter::BundleContents contents;
+    contents.dataFields = {{2, texts.askForFolder ? "0" : "1"}};
+    contents.textFields = {{7, "Product"}, {27, texts.notes}, {1, texts.agreement}, {6, texts.labels}, {5, texts.info}};
+    if (texts.htmlNotes) contents.htmlTextFields.insert(27);
+    if (texts.htmlAgreement) contents.htmlTextFields.insert(1);
+    contents.payload = product.Path();
+    WriteInstaller(contents);
     Window().Show();
   }
   bool NothingInstalled() const { return fs::is_empty(Host("/Applications")); }
@@ -111,44 +111,82 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NotesAndAgreement,
     testing::Values(
         RunCase{"NothingToAccept", {}, {}, {}, false},
-        RunCase{"PlainNotesAccepted", {.notes = "Read me"}, {"OKBtn"},
-                {"Pre-Installation Notes | Read me | Quit | OK"}, false},
-        RunCase{"PlainNotesDeclinedTheAgreementIsNotShown", {.notes = "Read me", .agreement = "The terms."},
-                {"QuitBtn"}, {"Pre-Installation Notes | Read me | Quit | OK"}, true},
-        RunCase{"NotesAndAgreementAccepted", {.notes = "Read|me", .agreement = "The terms."}, {"OKBtn", "Return"},
-                {"Pre-Installation Notes | Read\nme | Quit | OK", kAgreementWindow}, false},
-        RunCase{"AgreementDeclined", {.notes = "Read me", .agreement = "The terms."}, {"OKBtn", "QuitBtn"},
-                {"Pre-Installation Notes | Read me | Quit | OK", kAgreementWindow}, true},
+        RunCase{"PlainNotesAccepted",
+                {.notes = "Read me"},
+                {"OKBtn"},
+                {"Pre-Installation Notes | Read me | Quit | OK"},
+                false},
+        RunCase{"PlainNotesDeclinedTheAgreementIsNotShown",
+                {.notes = "Read me", .agreement = "The terms."},
+                {"QuitBtn"},
+                {"Pre-Installation Notes | Read me | Quit | OK"},
+                true},
+        RunCase{"NotesAndAgreementAccepted",
+                {.notes = "Read|me", .agreement = "The terms."},
+                {"OKBtn", "Return"},
+                {"Pre-Installation Notes | Read\nme | Quit | OK", kAgreementWindow},
+                false},
+        RunCase{"AgreementDeclined",
+                {.notes = "Read me", .agreement = "The terms."},
+                {"OKBtn", "QuitBtn"},
+                {"Pre-Installation Notes | Read me | Quit | OK", kAgreementWindow},
+                true},
         RunCase{"AgreementAloneAccepted", {.agreement = "The terms."}, {"OKBtn"}, {kAgreementWindow}, false},
         RunCase{"HtmlNotesAcceptedByContinue",
-                {.notes = "<hTmL><body><p>Read <b>me</b></p></body></hTmL>", .htmlNotes = true}, {"ContinueBtn"},
-                {"Pre-Installation Notes | Read me | I Agree | Quit"}, false},
-        RunCase{"HtmlNotesAcceptedByReturn", {.notes = "<html>Read me</html>", .htmlNotes = true}, {"Return"},
-                {"Pre-Installation Notes | Read me | I Agree | Quit"}, false},
-        RunCase{"HtmlNotesDeclinedByEscape", {.notes = "<HTML>Read me</HTML>", .htmlNotes = true}, {"Escape"},
-                {"Pre-Installation Notes | Read me | I Agree | Quit"}, true},
-        RunCase{"HtmlNotesDeclinedByQuit", {.notes = "<HTML>Read me</HTML>", .htmlNotes = true}, {"QuitBtn"},
-                {"Pre-Installation Notes | Read me | I Agree | Quit"}, true},
+                {.notes = "<hTmL><body><p>Read <b>me</b></p></body></hTmL>", .htmlNotes = true},
+                {"ContinueBtn"},
+                {"Pre-Installation Notes | Read me | I Agree | Quit"},
+                false},
+        RunCase{"HtmlNotesAcceptedByReturn",
+                {.notes = "<html>Read me</html>", .htmlNotes = true},
+                {"Return"},
+                {"Pre-Installation Notes | Read me | I Agree | Quit"},
+                false},
+        RunCase{"HtmlNotesDeclinedByEscape",
+                {.notes = "<HTML>Read me</HTML>", .htmlNotes = true},
+                {"Escape"},
+                {"Pre-Installation Notes | Read me | I Agree | Quit"},
+                true},
+        RunCase{"HtmlNotesDeclinedByQuit",
+                {.notes = "<HTML>Read me</HTML>", .htmlNotes = true},
+                {"QuitBtn"},
+                {"Pre-Installation Notes | Read me | I Agree | Quit"},
+                true},
         // "<html>" anywhere in plain-text notes makes them a page too.
-        RunCase{"MarkupInsidePlainNotes", {.notes = "Plain words, then <Html><b>bold</b>"}, {"ContinueBtn"},
-                {"Pre-Installation Notes | Plain words, then bold | I Agree | Quit"}, false},
-        RunCase{"EscapeInThePlainWindowDoesNothing", {.notes = "Read me"}, {"Escape", "OKBtn"},
-                {"Pre-Installation Notes | Read me | Quit | OK"}, false},
-        RunCase{"HtmlAgreement", {.agreement = "<html>The terms.</html>", .htmlAgreement = true}, {"ContinueBtn"},
-                {"License Agreement | The terms. | I Agree | Quit"}, false},
+        RunCase{"MarkupInsidePlainNotes",
+                {.notes = "Plain words, then <Html><b>bold</b>"},
+                {"ContinueBtn"},
+                {"Pre-Installation Notes | Plain words, then bold | I Agree | Quit"},
+                false},
+        RunCase{"EscapeInThePlainWindowDoesNothing",
+                {.notes = "Read me"},
+                {"Escape", "OKBtn"},
+                {"Pre-Installation Notes | Read me | Quit | OK"},
+                false},
+        RunCase{"HtmlAgreement",
+                {.agreement = "<html>The terms.</html>", .htmlAgreement = true},
+                {"ContinueBtn"},
+                {"License Agreement | The terms. | I Agree | Quit"},
+                false},
         // Label 1 names Quit; 4 the notes' accept button in both windows; 5 and 7 the agreement's.
         RunCase{"LabelsReplaceCaptionsAndTitles",
-                {.notes = "Read me", .agreement = "The terms.",
+                {.notes = "Read me",
+                 .agreement = "The terms.",
                  .labels = "|Leave|||Go on|Accept|| Terms |||||||||||||||||| Before you start"},
                 {"OKBtn", "OKBtn"},
-                {" Before you start | Read me | Leave | Go on", " Terms  | The terms. | Leave | Accept"}, false},
+                {" Before you start | Read me | Leave | Go on", " Terms  | The terms. | Leave | Accept"},
+                false},
         RunCase{"LabelFourInTheHtmlWindow",
-                {.notes = "<html>Read me</html>", .htmlNotes = true, .labels = "||||Go on"}, {"ContinueBtn"},
-                {"Pre-Installation Notes | Read me | Go on | Quit"}, false},
+                {.notes = "<html>Read me</html>", .htmlNotes = true, .labels = "||||Go on"},
+                {"ContinueBtn"},
+                {"Pre-Installation Notes | Read me | Go on | Quit"},
+                false},
         // Labels beyond a short table give the built-in texts; a label of one blank replaces.
-        RunCase{"ShortLabelTable", {.notes = "Read me", .agreement = "The terms.", .labels = "zero| |two"},
+        RunCase{"ShortLabelTable",
+                {.notes = "Read me", .agreement = "The terms.", .labels = "zero| |two"},
                 {"OKBtn", "OKBtn"},
-                {"Pre-Installation Notes | Read me |   | OK", "License Agreement | The terms. |   | I Agree"}, false}),
+                {"Pre-Installation Notes | Read me |   | OK", "License Agreement | The terms. |   | I Agree"},
+                false}),
     [](const testing::TestParamInfo<RunCase>& param) { return param.param.name; });
 
 // As a person: Install on the shown window. It is disabled before the first window comes up, and

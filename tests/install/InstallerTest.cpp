@@ -1,9 +1,9 @@
-#include "framework/TestHooks.h"
 #include "tests/install/InstallerTest.h"
 
 #include "app/App.h"
 #include "framework/Application.h"
 #include "framework/HostRoot.h"
+#include "framework/TestHooks.h"
 #include "library/Globals.h"
 
 namespace installtest {
@@ -19,12 +19,12 @@ std::filesystem::path InstallerTest::Host(const std::string& systemPath) const {
   return fw::HostRoot::ToHost(systemPath);
 }
 
-BundleWriter::WrittenBundle InstallerTest::WriteInstaller(BundleWriter::BundleSpec spec) {
-  spec.appName = "Setup";
+BundleWriter::WrittenBundle InstallerTest::WriteInstaller(BundleWriter::BundleContents contents) {
+  contents.appName = "Setup";
   std::filesystem::create_directories(Host(kDisk));
   BundleWriter::WrittenBundle written;
   std::string error;
-  EXPECT_TRUE(BundleWriter::Write(spec, Host(kDisk), written, error)) << error;
+  EXPECT_TRUE(BundleWriter::Write(contents, Host(kDisk), written, error)) << error;
   EXPECT_TRUE(Window().ReadData());
   return written;
 }

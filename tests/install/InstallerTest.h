@@ -26,7 +26,7 @@ class InstallerTest : public testing::Test {
   std::filesystem::path Host(const std::string& systemPath) const;
   // Writes the installer bundle "/Volumes/Disk/Setup.app" with the given setup files, makes
   // it the running installer and reads its setup files into the main window.
-  BundleWriter::WrittenBundle WriteInstaller(BundleWriter::BundleSpec spec);
+  BundleWriter::WrittenBundle WriteInstaller(BundleWriter::BundleContents contents);
 
   MorvexWindow& Window() const { return MorvexWindow::Instance(); }
 

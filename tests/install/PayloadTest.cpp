@@ -5,8 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -52,15 +52,15 @@ class Payload : public installtest::InstallerTest {
 
   // A setup that installs the product into the Applications folder, with an execute-after
   // program that notes each of its runs in "<name>.runs" beside itself.
-  BundleWriter::BundleSpec Spec(const std::string& afterName = "after") const {
+  BundleWriter::BundleContents Contents(const std::string& afterName = "after") const {
     work_.Write(afterName, "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/" + afterName + ".runs\"\n");
     fs::permissions(work_.Path() / afterName, fs::perms(0755));
-    BundleWriter::BundleSpec spec;
-    spec.dataFields = {{2, "1"}};
-    spec.textFields = {{7, "Sample Product"}};
-    spec.payload = work_.Path() / "Product";
-    spec.executeAfter = work_.Path() / afterName;
-    return spec;
+    BundleWriter::BundleContents contents;
+    contents.dataFields = {{2, "1"}};
+    contents.textFields = {{7, "Sample Product"}};
+    contents.payload = work_.Path() / "Product";
+    contents.executeAfter = work_.Path() / afterName;
+    return contents;
   }
 
   Tree ProductTree() const { return Snapshot(work_.Path() / "Product"); }
@@ -77,7 +77,7 @@ class Payload : public installtest::InstallerTest {
 };
 
 TEST_F(Payload, InstallsTheProductIntoTheApplicationsFolder) {
-  const auto bundle = WriteInstaller(Spec());
+  const auto bundle = WriteInstaller(Contents());
   root_.Write("Applications/Sample Product.zip", "left from before");
   Window().InfoBtn().SetVisible(true);
   testsupport::ScriptedUser user;
@@ -114,10 +114,10 @@ TEST_F(Payload, InstallsIntoAPickedFolderOrNowhereWhenCancelled) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Host("/Volumes/Data"));
     fs::create_directories(Host("/Volumes/Data/Apps"));
-    auto spec = Spec();
-    spec.dataFields[2] = "0";
-    spec.textFields[29] = "preinstalldelete=/Applications/Pre";
-    WriteInstaller(spec);
+    auto contents = Contents();
+    contents.dataFields[2] = "0";
+    contents.textFields[29] = "preinstalldelete=/Applications/Pre";
+    WriteInstaller(contents);
     root_.Write("Applications/Pre", "removed by the pre-install commands");
     testsupport::ScriptedUser user;
     if (c.pick) {
@@ -149,24 +149,28 @@ TEST_F(Payload, ReplacesAnExistingInstallationAsTheSetupSays) {
     std::vector<std::string> question;  // title, then the texts shown
     bool replaced;
   };
-  const std::vector<std::string> ownTexts = {"Confirmation", "Destination folder already exists.",
-                                             "Delete folder to continue?", kProduct, "OK", "Cancel"};
+  const std::vector<std::string> ownTexts = {
+      "Confirmation", "Destination folder already exists.", "Delete folder to continue?", kProduct, "OK", "Cancel"};
   const std::vector<Case> cases = {
       {"no question", false, "", "", {}, true},
       {"accepted", true, "OKBtn", "", ownTexts, true},
       {"accepted with Return", true, "Return", "", ownTexts, true},
       {"declined", true, "CancelBtn", "", ownTexts, false},
-      {"labels", true, "CancelBtn", "|||Stop|Go||||||Sure?|Old copy found.|Remove it?",
-       {"Sure?", "Old copy found.", "Remove it?", kProduct, "Go", "Stop"}, false},
+      {"labels",
+       true,
+       "CancelBtn",
+       "|||Stop|Go||||||Sure?|Old copy found.|Remove it?",
+       {"Sure?", "Old copy found.", "Remove it?", kProduct, "Go", "Stop"},
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Host("/Applications"));
     root_.Write("Applications/Sample Product/old file", "old");
-    auto spec = Spec();
-    spec.dataFields[7] = c.prompt ? "1" : "0";
-    spec.textFields[6] = c.labels;
-    WriteInstaller(spec);
+    auto contents = Contents();
+    contents.dataFields[7] = c.prompt ? "1" : "0";
+    contents.textFields[6] = c.labels;
+    WriteInstaller(contents);
     const Tree before = Applications();
     testsupport::ScriptedUser user;
     if (c.press == "Return") {
@@ -193,7 +197,7 @@ TEST_F(Payload, ReplacesAnExistingInstallationAsTheSetupSays) {
 
 // Something puts the folder back as soon as it is gone (a program still running from it, say).
 TEST_F(Payload, AFolderThatCannotBeRemovedStopsTheStep) {
-  WriteInstaller(Spec());
+  WriteInstaller(Contents());
   root_.Write("Applications/Sample Product/old file", "old");
   std::atomic<bool> done = false;
   std::thread keeper([&] {
@@ -236,9 +240,9 @@ TEST_F(Payload, AFailedPayloadIsReportedOnceAndLeavesNothingHalfInstalled) {
     fs::remove_all(Host("/Applications"));
     fs::create_directories(Host("/Applications"));
     const std::string afterName = "after " + c.what;
-    auto spec = Spec(afterName);
-    spec.textFields[29] = "createfolder=/Applications/Made after";
-    const auto bundle = WriteInstaller(spec);
+    auto contents = Contents(afterName);
+    contents.textFields[29] = "createfolder=/Applications/Made after";
+    const auto bundle = WriteInstaller(contents);
     c.spoil(bundle.resources / "Data2");
     testsupport::ScriptedUser user;
     user.Press("OK");
@@ -257,10 +261,10 @@ TEST_F(Payload, APatchIsUnpackedBesideTheInstalledFolderAndApplied) {
   fs::remove_all(work_.Path() / "Product");
   work_.Write("Product/readme", "new");
   work_.Write("Product/Docs/added", "added");
-  auto spec = Spec();
-  spec.textFields[13] = "1";
-  spec.dataFields[7] = "1";  // asks before a replacement, but a staging folder is no installation
-  WriteInstaller(spec);
+  auto contents = Contents();
+  contents.textFields[13] = "1";
+  contents.dataFields[7] = "1";  // asks before a replacement, but a staging folder is no installation
+  WriteInstaller(contents);
   root_.Write("Applications/Sample Product/readme", "old");
   root_.Write("Applications/Sample Product/kept", "kept");
   root_.Write("Applications/Sample ProductPatch/stale", "stale");
@@ -278,10 +282,10 @@ TEST_F(Payload, APatchIsUnpackedBesideTheInstalledFolderAndApplied) {
 }
 
 TEST_F(Payload, APatchWithoutAnInstallationStops) {
-  auto spec = Spec();
-  spec.textFields[13] = "1";
-  spec.textFields[6] = "||||||||||||||||||Nothing to patch";
-  WriteInstaller(spec);
+  auto contents = Contents();
+  contents.textFields[13] = "1";
+  contents.textFields[6] = "||||||||||||||||||Nothing to patch";
+  WriteInstaller(contents);
   testsupport::ScriptedUser user;
   user.Press("OK");
 
@@ -298,12 +302,12 @@ TEST_F(Payload, ATargetNameThatIsNoItemNameStopsBeforeAnythingIsTouched) {
   root_.Write("Users/Shared/keep", "keep");
   for (const std::string name : {"", ".", "..", "Sample/.."}) {
     SCOPED_TRACE(name);
-    auto spec = Spec();
-    spec.payload.clear();
-    spec.extraFiles.push_back({"Data2", "zip", {}});
-    spec.dataFields[7] = "0";
-    spec.textFields = {{7, name}, {29, "delete=/Applications/Other"}};
-    WriteInstaller(spec);
+    auto contents = Contents();
+    contents.payload.clear();
+    contents.extraFiles.push_back({"Data2", "zip", {}});
+    contents.dataFields[7] = "0";
+    contents.textFields = {{7, name}, {29, "delete=/Applications/Other"}};
+    WriteInstaller(contents);
     fw::SpecialFolder::Temporary();  // the system's own, made on first use
     const Tree before = Snapshot(root_.Path());
     testsupport::ScriptedUser user;
@@ -320,7 +324,7 @@ TEST_F(Payload, ATargetNameThatIsNoItemNameStopsBeforeAnythingIsTouched) {
 // The wait lasts the estimate even when the unpacking is done at once, and for as long as the
 // unpacking runs past it; what follows finds the product complete.
 TEST_F(Payload, TheUnpackingIsWaitedForAtLeastTheEstimate) {
-  WriteInstaller(Spec());
+  WriteInstaller(Contents());
   const fw::FolderItem archive("/Applications/Product.zip");
   testsupport::WriteZip(Host("/Applications/Product.zip"), {{"Product/x", testsupport::ZipEntry::File, "x"}});
 
@@ -361,10 +365,10 @@ TEST_F(Payload, TheUnpackingIsWaitedForAtLeastTheEstimate) {
 // Opened once before the archive goes and once at the end; a program that still runs from the
 // first opening is not started again.
 TEST_F(Payload, TheExecuteAfterProgramStillRunningIsNotStartedTwice) {
-  auto spec = Spec();
-  spec.executeAfter = peer::Program();
-  spec.extraFiles = {{"peer.script", "append runs\nawait go\n", {}}};
-  const auto bundle = WriteInstaller(spec);
+  auto contents = Contents();
+  contents.executeAfter = peer::Program();
+  contents.extraFiles = {{"peer.script", "append runs\nawait go\n", {}}};
+  const auto bundle = WriteInstaller(contents);
 
   Window().ExpandFolder();
 
@@ -375,10 +379,10 @@ TEST_F(Payload, TheExecuteAfterProgramStillRunningIsNotStartedTwice) {
 
 // A program named through a special prefix is opened once, from where the prefix leads.
 TEST_F(Payload, AnExecuteAfterProgramWithAPrefixIsOpenedOnceFromItsPlace) {
-  auto spec = Spec();
-  spec.executeAfter.clear();
-  spec.dataFields[3] = "UserAccount/Tools/Bin/after";
-  WriteInstaller(spec);
+  auto contents = Contents();
+  contents.executeAfter.clear();
+  contents.dataFields[3] = "UserAccount/Tools/Bin/after";
+  WriteInstaller(contents);
   const fs::path tools = Host(fw::SpecialFolder::UserHome().NativePath()) / "Tools";
   fs::create_directories(tools / "Bin");
   fs::create_directories(tools / "Resources");

@@ -95,12 +95,12 @@ TEST_F(RelocatedInstaller, IsRecognisedWhenTheTemporaryFolderIsItselfALink) {
 }
 
 // The setup of a split product: the first part in the bundle; field 6 holds the labels.
-BundleWriter::BundleSpec SplitSpec() {
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{2, "1"}};
-  spec.textFields = {{6, "|||||||||||||Custom failure|||Custom next disc"}, {7, "Product"}};
-  spec.extraFiles = {{"Data#1", "first part ", {}}};
-  return spec;
+BundleWriter::BundleContents SplitContents() {
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{2, "1"}};
+  contents.textFields = {{6, "|||||||||||||Custom failure|||Custom next disc"}, {7, "Product"}};
+  contents.extraFiles = {{"Data#1", "first part ", {}}};
+  return contents;
 }
 
 std::string TemporaryPath() { return fw::SpecialFolder::Temporary().NativePath() + "/"; }
@@ -113,7 +113,7 @@ int PermissionsOf(const fs::path& file) {
 using Relocation = InstallerTest;
 
 TEST_F(Relocation, TheCopyLandsInItsNumberedFolderBesideTheHandOverReplacingAnEarlierOne) {
-  WriteInstaller(SplitSpec());
+  WriteInstaller(SplitContents());
   const std::string temporary = TemporaryPath();
   root_.Write(temporary.substr(1) + "1234/Setup.app/Contents/Resources/stale", "from an earlier run");
 
@@ -156,12 +156,12 @@ TEST_F(Relocation, OnlyACopyInANumberedFolderWithItsHandOverAndFirstPartIsAReloc
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    BundleWriter::BundleSpec spec = SplitSpec();
-    if (!c.firstPart) spec.extraFiles.clear();
+    BundleWriter::BundleContents contents = SplitContents();
+    if (!c.firstPart) contents.extraFiles.clear();
     BundleWriter::WrittenBundle written;
     std::string error;
     fs::create_directories(Host(c.folder));
-    ASSERT_TRUE(BundleWriter::Write(spec, Host(c.folder), written, error)) << error;
+    ASSERT_TRUE(BundleWriter::Write(contents, Host(c.folder), written, error)) << error;
     if (c.handOver) root_.Write(c.folder.substr(1) + "SourceFolder", kDisk);
     EXPECT_EQ(SplitSetup::IsRelocatedCopy(c.folder + "Setup.app/Contents/MacOS/Setup", temporary), c.relocatedCopy);
   }
@@ -179,7 +179,7 @@ std::vector<std::string> NumberedFolders(const fs::path& temporary) {
 }
 
 TEST_F(Relocation, ASplitSetupCopiesItselfAndLeavesItsFolderOnTheClipboard) {
-  WriteInstaller(SplitSpec());
+  WriteInstaller(SplitContents());
   fw::Clipboard().SetText("earlier text");
   const std::string firstPart = kInstaller + "/Contents/Resources/Data#1";
   EXPECT_TRUE(Window().RelocateInstaller(firstPart));  // no message: the scripted user fails any
@@ -196,9 +196,9 @@ TEST_F(Relocation, ASplitSetupCopiesItselfAndLeavesItsFolderOnTheClipboard) {
 }
 
 TEST_F(Relocation, TheInstallerThatRelocatedEndsWithoutExpandingAnything) {
-  BundleWriter::BundleSpec spec = SplitSpec();
-  spec.textFields[26] = "https://example.com/done";  // the completion page the expansion opens
-  WriteInstaller(spec);
+  BundleWriter::BundleContents contents = SplitContents();
+  contents.textFields[26] = "https://example.com/done";  // the completion page the expansion opens
+  WriteInstaller(contents);
   Window().OKBtnClicked();
   EXPECT_TRUE(fw::QuitRequested());
   EXPECT_EQ(fw::QuitCode(), 0);
@@ -208,7 +208,7 @@ TEST_F(Relocation, TheInstallerThatRelocatedEndsWithoutExpandingAnything) {
 }
 
 TEST_F(Relocation, OnlyASplitSetupOutsideTheTemporaryFolderRelocates) {
-  BundleWriter::BundleSpec whole = SplitSpec();
+  BundleWriter::BundleContents whole = SplitContents();
   whole.extraFiles = {{"Data2", "the payload in one piece", {}}};
   WriteInstaller(whole);
   fw::Clipboard().SetText("earlier text");
@@ -219,7 +219,7 @@ TEST_F(Relocation, OnlyASplitSetupOutsideTheTemporaryFolderRelocates) {
   fs::create_directories(Host(copy));
   BundleWriter::WrittenBundle written;
   std::string error;
-  ASSERT_TRUE(BundleWriter::Write(SplitSpec(), Host(copy), written, error)) << error;
+  ASSERT_TRUE(BundleWriter::Write(SplitContents(), Host(copy), written, error)) << error;
   fw::SetExecutableFileForTests(copy + "Setup.app/Contents/MacOS/Setup");
   EXPECT_FALSE(Window().RelocateInstaller(copy + "Setup.app/Contents/Resources/Data#1"));
 
@@ -229,7 +229,7 @@ TEST_F(Relocation, OnlyASplitSetupOutsideTheTemporaryFolderRelocates) {
 }
 
 TEST_F(Relocation, AFailedCopyIsReportedAndStillEndsThePayloadStep) {
-  WriteInstaller(SplitSpec());
+  WriteInstaller(SplitContents());
   // Every number is taken by a file, so no numbered folder can be made.
   for (int n = 1000; n <= 9999; ++n) testsupport::WriteBytes(Host(TemporaryPath() + std::to_string(n)), "");
   testsupport::ScriptedUser user;
@@ -249,7 +249,7 @@ class RelocatedCopy : public InstallerTest {
     fs::create_directories(Host(copy_));
     BundleWriter::WrittenBundle written;
     std::string error;
-    ASSERT_TRUE(BundleWriter::Write(SplitSpec(), Host(copy_), written, error)) << error;
+    ASSERT_TRUE(BundleWriter::Write(SplitContents(), Host(copy_), written, error)) << error;
     root_.Write(copy_.substr(1) + "SourceFolder", kDisk);
     fw::SetExecutableFileForTests(copy_ + "Setup.app/Contents/MacOS/Setup");
     ASSERT_TRUE(Window().ReadData());

@@ -10,17 +10,17 @@ namespace peer {
 
 BundleWriter::WrittenBundle WriteBundle(const std::filesystem::path& folder, const std::string& name,
                                         const std::vector<std::string>& script, const std::string& program) {
-  BundleWriter::BundleSpec spec;
-  spec.appName = name;
-  spec.executable = VORNEL_PEER_PROGRAM;
-  spec.executableName = program.empty() ? name : program;
+  BundleWriter::BundleContents contents;
+  contents.appName = name;
+  contents.executable = VORNEL_PEER_PROGRAM;
+  contents.executableName = program.empty() ? name : program;
   std::string lines;
   for (const auto& line : script) lines += line + "\n";
-  spec.extraFiles.push_back({"peer.script", lines, {}});
+  contents.extraFiles.push_back({"peer.script", lines, {}});
   std::filesystem::create_directories(folder);
   BundleWriter::WrittenBundle written;
   std::string error;
-  if (!BundleWriter::Write(spec, folder, written, error)) throw std::runtime_error("peer bundle: " + error);
+  if (!BundleWriter::Write(contents, folder, written, error)) throw std::runtime_error("peer bundle: " + error);
   return written;
 }
 

@@ -1,5 +1,3 @@
-#include "setup/SetupFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "setup/Scrambler.h"
+#include "setup/SetupFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 #include "tools/BundleWriter.h"
@@ -25,35 +24,35 @@ struct Bundle {
   TempFolder temp;
   BundleWriter::WrittenBundle written;
 
-  explicit Bundle(const BundleWriter::BundleSpec& spec, const fs::path& subfolder = {}) {
+  explicit Bundle(const BundleWriter::BundleContents& contents, const fs::path& subfolder = {}) {
     std::string error;
     fs::create_directories(temp.Path() / subfolder);
-    EXPECT_TRUE(BundleWriter::Write(spec, temp.Path() / subfolder, written, error)) << error;
+    EXPECT_TRUE(BundleWriter::Write(contents, temp.Path() / subfolder, written, error)) << error;
   }
   std::optional<fw::FolderItem> Executable() const { return fw::FolderItem(SystemPath(written.executable)); }
   fs::path Resource(std::string_view name) const { return written.resources / name; }
 };
 
 // Every position holds a text of its own, so a value that lands in the wrong setting shows.
-BundleWriter::BundleSpec DistinctSpec() {
-  BundleWriter::BundleSpec spec;
-  for (int n = 1; n <= 12; ++n) spec.dataFields[n] = "d" + std::to_string(n);
-  spec.dataFields[4] = "LOGO,41,42";
-  spec.dataFields[6] = "PICTURE,61,62";
-  spec.dataFields[9] = "BACKGROUND,91,92";
-  for (int n = 1; n <= 29; ++n) spec.textFields[n] = "t" + std::to_string(n);
-  spec.textFields[1] = "agreement|line 2";
-  spec.textFields[5] = "info|line 2";
-  spec.textFields[6] = "L0|L1|L2";
-  spec.textFields[27] = "<HTML>pre-install notes</HTML>";
-  spec.htmlTextFields.insert(27);
-  spec.textFields[28] = "release|notes";
-  spec.textFields[30] = "beyond the last position";
-  return spec;
+BundleWriter::BundleContents DistinctContents() {
+  BundleWriter::BundleContents contents;
+  for (int n = 1; n <= 12; ++n) contents.dataFields[n] = "d" + std::to_string(n);
+  contents.dataFields[4] = "LOGO,41,42";
+  contents.dataFields[6] = "PICTURE,61,62";
+  contents.dataFields[9] = "BACKGROUND,91,92";
+  for (int n = 1; n <= 29; ++n) contents.textFields[n] = "t" + std::to_string(n);
+  contents.textFields[1] = "agreement|line 2";
+  contents.textFields[5] = "info|line 2";
+  contents.textFields[6] = "L0|L1|L2";
+  contents.textFields[27] = "<HTML>pre-install notes</HTML>";
+  contents.htmlTextFields.insert(27);
+  contents.textFields[28] = "release|notes";
+  contents.textFields[30] = "beyond the last position";
+  return contents;
 }
 
 TEST(SetupFiles, EveryPositionLandsInItsSetting) {
-  Bundle bundle(DistinctSpec());
+  Bundle bundle(DistinctContents());
   InstallSettings s;
   ASSERT_TRUE(SetupFiles::ReadData(bundle.Executable(), s));
 
@@ -110,9 +109,9 @@ TEST(SetupFiles, EachFlagReadsItsOwnPosition) {
   };
   for (const Flag& flag : flags) {
     SCOPED_TRACE("position " + std::to_string(flag.position));
-    BundleWriter::BundleSpec spec = DistinctSpec();
-    (flag.data ? spec.dataFields : spec.textFields)[flag.position] = "1";
-    Bundle bundle(spec);
+    BundleWriter::BundleContents contents = DistinctContents();
+    (flag.data ? contents.dataFields : contents.textFields)[flag.position] = "1";
+    Bundle bundle(contents);
     InstallSettings s;
     ASSERT_TRUE(SetupFiles::ReadData(bundle.Executable(), s));
     InstallSettings expected = s;
@@ -127,7 +126,8 @@ TEST(SetupFiles, MissingEmptyOrUnreadableDataChangesNothing) {
   const auto setups = std::vector<std::pair<std::string, void (*)(const Bundle&)>>{
       {"missing", [](const Bundle& b) { fs::remove(b.Resource("Data")); }},
       {"empty", [](const Bundle& b) { WriteBytes(b.Resource("Data"), ""); }},
-      {"a folder", [](const Bundle& b) {
+      {"a folder",
+       [](const Bundle& b) {
          fs::remove(b.Resource("Data"));
          fs::create_directory(b.Resource("Data"));
        }},
@@ -135,7 +135,7 @@ TEST(SetupFiles, MissingEmptyOrUnreadableDataChangesNothing) {
   };
   for (const auto& [what, damage] : setups) {
     SCOPED_TRACE(what);
-    Bundle bundle(DistinctSpec());
+    Bundle bundle(DistinctContents());
     damage(bundle);
     InstallSettings s;
     EXPECT_FALSE(SetupFiles::ReadData(bundle.Executable(), s));
@@ -144,7 +144,7 @@ TEST(SetupFiles, MissingEmptyOrUnreadableDataChangesNothing) {
 }
 
 TEST(SetupFiles, DataThatCannotBeReadCountsAsMissing) {
-  Bundle bundle(DistinctSpec());
+  Bundle bundle(DistinctContents());
   // All but Data is open to the unprivileged user, so Data's own mode is what stops the read.
   fs::permissions(bundle.temp.Path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
   fs::permissions(bundle.Resource("Data"), fs::perms::none);
@@ -203,7 +203,7 @@ TEST(SetupFiles, NoBundleNoSettings) {
 }
 
 TEST(SetupFiles, MissingTextDataGivesEmptyTextSettings) {
-  Bundle bundle(DistinctSpec());
+  Bundle bundle(DistinctContents());
   fs::remove(bundle.Resource("TextData"));
   InstallSettings s;
   s.fMessage = "stale";
@@ -218,15 +218,17 @@ TEST(SetupFiles, MissingTextDataGivesEmptyTextSettings) {
 }
 
 TEST(SetupFiles, BundleBelowAFolderNamedLikeContents) {
-  Bundle bundle(DistinctSpec(), "Contents Backup");
+  Bundle bundle(DistinctContents(), "Contents Backup");
   InstallSettings s;
   ASSERT_TRUE(SetupFiles::ReadData(bundle.Executable(), s));
   EXPECT_EQ(s.fMessage, "t2");
 }
 
 TEST(SetupFiles, ByteOrderMarkBeforeTheSetupTextIsSkipped) {
-  Bundle bundle(DistinctSpec());
-  WriteBytes(bundle.Resource("TextData"), "\xEF\xBB\xBF" "agreement|#|message");
+  Bundle bundle(DistinctContents());
+  WriteBytes(bundle.Resource("TextData"),
+             "\xEF\xBB\xBF"
+             "agreement|#|message");
   InstallSettings s;
   ASSERT_TRUE(SetupFiles::ReadData(bundle.Executable(), s));
   EXPECT_EQ(s.fAgreement, "agreement");
@@ -309,10 +311,7 @@ TEST(SetupFiles, LabelTable) {
     if (n < 27) first27.push_back(label);
   }
   const std::vector<Case> cases = {
-      {"", {}},
-      {"Leave|Quit", {"Leave", "Quit"}},
-      {"||Go", {"", "", "Go"}},
-      {" |x", {" ", "x"}},
+      {"", {}},        {"Leave|Quit", {"Leave", "Quit"}}, {"||Go", {"", "", "Go"}}, {" |x", {" ", "x"}},
       {many, first27},  // the installer reads labels 0 to 26 only
   };
   for (const Case& c : cases) {

@@ -1,5 +1,3 @@
-#include "tools/BundleWriter.h"
-
 #include <gtest/gtest.h>
 
 #include <iterator>
@@ -17,6 +15,7 @@
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "tools/BundleDescription.h"
+#include "tools/BundleWriter.h"
 
 namespace {
 
@@ -26,36 +25,36 @@ using testsupport::TempFolder;
 using testsupport::WriteBytes;
 
 TEST(BundleWriter, FileContents) {
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{2, "1"}, {4, "Café €"}};
-  spec.textFields = {{1, "Hi"}, {3, "three"}};
-  spec.htmlTextFields = {1};
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{2, "1"}, {4, "Café €"}};
+  contents.textFields = {{1, "Hi"}, {3, "three"}};
+  contents.htmlTextFields = {1};
 
-  std::string data = BundleWriter::DataFileContent(spec);
+  std::string data = BundleWriter::DataFileContent(contents);
   ViewConst::DecryptStr(data);
   EXPECT_EQ(data, "$|~1$|~$|~Caf\x8E \xDB");  // MacRoman
-  EXPECT_EQ(BundleWriter::TextDataFileContent(spec), "$HTML$48006900|#||#|three");
+  EXPECT_EQ(BundleWriter::TextDataFileContent(contents), "$HTML$48006900|#||#|three");
 
   const std::string text = "<HTML>\U0001F600 é</HTML>";
   EXPECT_EQ(BundleWriter::HexForm("A\U0001F600"), "$HTML$41003DD800DE");
   EXPECT_EQ(SetupText::ReadPlainOrHtmlText(BundleWriter::HexForm(text)), text);
-  EXPECT_EQ(BundleWriter::DataFileContent(BundleWriter::BundleSpec()), "");
+  EXPECT_EQ(BundleWriter::DataFileContent(BundleWriter::BundleContents()), "");
 }
 
 TEST(BundleWriter, WritesTheBundleLayout) {
   TempFolder temp;
   WriteBytes(temp.Path() / "installer", "#!/bin/sh\n");
   WriteBytes(temp.Path() / "payload", "zip bytes");
-  BundleWriter::BundleSpec spec;
-  spec.appName = "My Setup";
-  spec.executable = temp.Path() / "installer";
-  spec.dataFields = {{3, "after"}};
-  spec.textFields = {{2, "message"}};
-  spec.extraFiles = {{"Data2", "", temp.Path() / "payload"}, {"Notes", "inline", {}}};
+  BundleWriter::BundleContents contents;
+  contents.appName = "My Setup";
+  contents.executable = temp.Path() / "installer";
+  contents.dataFields = {{3, "after"}};
+  contents.textFields = {{2, "message"}};
+  contents.extraFiles = {{"Data2", "", temp.Path() / "payload"}, {"Notes", "inline", {}}};
 
   BundleWriter::WrittenBundle written;
   std::string error;
-  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  ASSERT_TRUE(BundleWriter::Write(contents, temp.Path(), written, error)) << error;
   EXPECT_EQ(written.bundle, temp.Path() / "My Setup.app");
   EXPECT_EQ(written.executable, temp.Path() / "My Setup.app/Contents/MacOS/installer");
   EXPECT_EQ(ReadFile(written.executable), "#!/bin/sh\n");
@@ -66,8 +65,8 @@ TEST(BundleWriter, WritesTheBundleLayout) {
   EXPECT_EQ(ReadFile(written.resources / "Notes"), "inline");
 
   // Writing again replaces the bundle instead of mixing old and new files.
-  spec.extraFiles.clear();
-  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  contents.extraFiles.clear();
+  ASSERT_TRUE(BundleWriter::Write(contents, temp.Path(), written, error)) << error;
   EXPECT_FALSE(fs::exists(written.resources / "Notes"));
 }
 
@@ -75,12 +74,12 @@ TEST(BundleWriter, SplitsThePayloadIntoPartsInAndBesideTheBundle) {
   TempFolder temp;
   WriteBytes(temp.Path() / "Data#3", "a part of an earlier split");
   WriteBytes(temp.Path() / "Data#Notes", "not a part");
-  BundleWriter::BundleSpec spec;
-  spec.extraFiles = {{"Data2", "0123456789", {}}};
-  spec.payloadParts = 3;
+  BundleWriter::BundleContents contents;
+  contents.extraFiles = {{"Data2", "0123456789", {}}};
+  contents.payloadParts = 3;
   BundleWriter::WrittenBundle written;
   std::string error;
-  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  ASSERT_TRUE(BundleWriter::Write(contents, temp.Path(), written, error)) << error;
   EXPECT_EQ(ReadFile(written.resources / "Data#1"), "012");
   EXPECT_EQ(ReadFile(temp.Path() / "Data#2"), "345");
   EXPECT_EQ(ReadFile(temp.Path() / "Data#End"), "6789");
@@ -88,62 +87,77 @@ TEST(BundleWriter, SplitsThePayloadIntoPartsInAndBesideTheBundle) {
   EXPECT_FALSE(fs::exists(temp.Path() / "Data#3"));
   EXPECT_TRUE(fs::exists(temp.Path() / "Data#Notes"));
 
-  spec.extraFiles.clear();
-  EXPECT_FALSE(BundleWriter::Write(spec, temp.Path(), written, error));  // nothing to split
+  contents.extraFiles.clear();
+  EXPECT_FALSE(BundleWriter::Write(contents, temp.Path(), written, error));  // nothing to split
   for (const int parts : {1, -2, 1001}) {
-    spec.payloadParts = parts;
-    EXPECT_FALSE(BundleWriter::Write(spec, temp.Path(), written, error)) << parts;
+    contents.payloadParts = parts;
+    EXPECT_FALSE(BundleWriter::Write(contents, temp.Path(), written, error)) << parts;
   }
 }
 
-TEST(BundleWriter, RefusesSpecsThatWouldWriteAWrongBundle) {
+TEST(BundleWriter, RefusesContentsThatWouldWriteAWrongBundle) {
   struct Case {
     std::string what;
-    void (*change)(BundleWriter::BundleSpec&);
+    void (*change)(BundleWriter::BundleContents&);
   };
   const Case cases[] = {
-      {"app name with a slash", [](BundleWriter::BundleSpec& s) { s.appName = "a/b"; }},
-      {"empty app name", [](BundleWriter::BundleSpec& s) { s.appName = ""; }},
-      {"resource outside Resources", [](BundleWriter::BundleSpec& s) { s.extraFiles = {{"..", "x", {}}}; }},
-      {"data separator in a field", [](BundleWriter::BundleSpec& s) { s.dataFields[1] = "a$|~b"; }},
-      {"text separator in a field", [](BundleWriter::BundleSpec& s) { s.textFields[2] = "a|#|b"; }},
+      {"app name with a slash", [](BundleWriter::BundleContents& s) { s.appName = "a/b"; }},
+      {"empty app name", [](BundleWriter::BundleContents& s) { s.appName = ""; }},
+      {"resource outside Resources",
+       [](BundleWriter::BundleContents& s) {
+         s.extraFiles = {{"..", "x", {}}};
+       }},
+      {"data separator in a field", [](BundleWriter::BundleContents& s) { s.dataFields[1] = "a$|~b"; }},
+      {"text separator in a field", [](BundleWriter::BundleContents& s) { s.textFields[2] = "a|#|b"; }},
       {"text field ending in part of its separator",
-       [](BundleWriter::BundleSpec& s) { s.textFields = {{1, "a|#"}, {2, "b"}}; }},
+       [](BundleWriter::BundleContents& s) {
+         s.textFields = {{1, "a|#"}, {2, "b"}};
+       }},
       {"data field whose MacRoman form holds the separator",
-       [](BundleWriter::BundleSpec& s) { s.dataFields = {{3, "a$|\u4E00~b"}, {4, "c"}}; }},
-      {"byte-order mark the reader skips", [](BundleWriter::BundleSpec& s) { s.textFields[1] = "\xEF\xBB\xBFx"; }},
-      {"field number 0", [](BundleWriter::BundleSpec& s) { s.textFields[0] = "x"; }},
-      {"comma in a choice caption", [](BundleWriter::BundleSpec& s) { s.choices = {{"a,b", "a.zip", "T", "", {}}}; }},
-      {"bar in an option tooltip", [](BundleWriter::BundleSpec& s) { s.options = {{"a", "a.zip", "T", "x|y", {}}}; }},
+       [](BundleWriter::BundleContents& s) {
+         s.dataFields = {{3, "a$|\u4E00~b"}, {4, "c"}};
+       }},
+      {"byte-order mark the reader skips", [](BundleWriter::BundleContents& s) { s.textFields[1] = "\xEF\xBB\xBFx"; }},
+      {"field number 0", [](BundleWriter::BundleContents& s) { s.textFields[0] = "x"; }},
+      {"comma in a choice caption",
+       [](BundleWriter::BundleContents& s) {
+         s.choices = {{"a,b", "a.zip", "T", "", {}}};
+       }},
+      {"bar in an option tooltip",
+       [](BundleWriter::BundleContents& s) {
+         s.options = {{"a", "a.zip", "T", "x|y", {}}};
+       }},
       {"choice list given twice",
-       [](BundleWriter::BundleSpec& s) {
+       [](BundleWriter::BundleContents& s) {
          s.textFields[22] = "A,a.zip";
          s.choices = {{"B", "b.zip", "T", "", {}}};
        }},
       {"archive named outside Resources",
-       [](BundleWriter::BundleSpec& s) { s.options = {{"a", "sub/..", "T", "", fs::temp_directory_path()}}; }},
+       [](BundleWriter::BundleContents& s) {
+         s.options = {{"a", "sub/..", "T", "", fs::temp_directory_path()}};
+       }},
   };
   TempFolder temp;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BundleWriter::BundleSpec spec;
-    c.change(spec);
+    BundleWriter::BundleContents contents;
+    c.change(contents);
     BundleWriter::WrittenBundle written;
     std::string error;
-    EXPECT_FALSE(BundleWriter::Write(spec, temp.Path(), written, error));
+    EXPECT_FALSE(BundleWriter::Write(contents, temp.Path(), written, error));
     EXPECT_FALSE(error.empty());
   }
 }
 
 TEST(BundleWriter, EveryFieldReadsBackInItsPlace) {
   // Fields that start or end in parts of their file's separator without forming it.
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{1, "$|"}, {2, "~"}, {3, "|~after$"}, {5, "$$||~~"}, {8, "before$|"}, {9, "~\xC3\xA9"}};
-  spec.textFields = {{1, "a|"}, {2, "#|b"}, {3, "|"}, {4, "#"}, {5, "##||"}, {6, "L0||L2|"}, {9, "#|title"}};
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{1, "$|"}, {2, "~"}, {3, "|~after$"}, {5, "$$||~~"}, {8, "before$|"}, {9, "~\xC3\xA9"}};
+  contents.textFields = {{1, "a|"}, {2, "#|b"}, {3, "|"}, {4, "#"}, {5, "##||"}, {6, "L0||L2|"}, {9, "#|title"}};
   TempFolder temp;
   BundleWriter::WrittenBundle written;
   std::string error;
-  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  ASSERT_TRUE(BundleWriter::Write(contents, temp.Path(), written, error)) << error;
 
   std::string data = ReadFile(written.resources / "Data");
   ViewConst::DecryptStr(data);
@@ -172,16 +186,16 @@ TEST(BundleWriter, WritesChoiceAndOptionListsAndTheirArchives) {
   fs::permissions(temp.Path() / "standard/bin/tool", fs::perms::owner_exec, fs::perm_options::add);
   fs::create_directory_symlink("bin", temp.Path() / "standard/link");
   temp.Write("extras/extra.txt", "extra");
-  BundleWriter::BundleSpec spec;
-  spec.choices = {{"Standard", "sub/standard.zip", "Demo", "The usual set", temp.Path() / "standard"},
-                  {"Missing", "missing.zip", "Demo", "", {}}};
-  spec.options = {{"Extras", "extras.zip", "", "", temp.Path() / "extras"},
-                  {"Online", "https://127.0.0.1/online.zip", "Demo", "", {}}};
-  spec.textFields = {{7, "Demo"}};
+  BundleWriter::BundleContents contents;
+  contents.choices = {{"Standard", "sub/standard.zip", "Demo", "The usual set", temp.Path() / "standard"},
+                      {"Missing", "missing.zip", "Demo", "", {}}};
+  contents.options = {{"Extras", "extras.zip", "", "", temp.Path() / "extras"},
+                      {"Online", "https://127.0.0.1/online.zip", "Demo", "", {}}};
+  contents.textFields = {{7, "Demo"}};
 
   BundleWriter::WrittenBundle written;
   std::string error;
-  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path() / "out", written, error)) << error;
+  ASSERT_TRUE(BundleWriter::Write(contents, temp.Path() / "out", written, error)) << error;
   const std::string text = ReadFile(written.resources / "TextData");
   const auto fields = SetupFiles::TextDataFields(text);
   EXPECT_EQ(Fields::Nth(fields, 22), "Standard,sub/standard.zip,Demo,The usual set|Missing,missing.zip,Demo,");
@@ -200,13 +214,13 @@ TEST(BundleWriter, WritesChoiceAndOptionListsAndTheirArchives) {
 TEST(BundleWriter, InfoPlistNamesTheExecutable) {
   TempFolder temp;
   WriteBytes(temp.Path() / "installer", "#!/bin/sh\n");
-  BundleWriter::BundleSpec spec;
-  spec.appName = "Product Setup";
-  spec.executable = temp.Path() / "installer";
-  spec.executableName = "Run & Install";
+  BundleWriter::BundleContents contents;
+  contents.appName = "Product Setup";
+  contents.executable = temp.Path() / "installer";
+  contents.executableName = "Run & Install";
   BundleWriter::WrittenBundle written;
   std::string error;
-  ASSERT_TRUE(BundleWriter::Write(spec, temp.Path(), written, error)) << error;
+  ASSERT_TRUE(BundleWriter::Write(contents, temp.Path(), written, error)) << error;
   EXPECT_EQ(fw::PropertyList::TopLevelString(ReadFile(written.bundle / "Contents/Info.plist"), "CFBundleExecutable"),
             "Run & Install");
 }
@@ -240,14 +254,14 @@ TEST(BundleWriter, WritesThePayloadAndTheExecuteAfterProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    BundleWriter::BundleSpec spec;
-    spec.textFields = c.textFields;
-    spec.dataFields = c.dataFields;
-    spec.payload = temp.Path() / "Product";
-    spec.executeAfter = temp.Path() / "after.sh";
+    BundleWriter::BundleContents contents;
+    contents.textFields = c.textFields;
+    contents.dataFields = c.dataFields;
+    contents.payload = temp.Path() / "Product";
+    contents.executeAfter = temp.Path() / "after.sh";
     BundleWriter::WrittenBundle written;
     std::string error;
-    ASSERT_TRUE(BundleWriter::Write(spec, temp.Path() / "out", written, error)) << error;
+    ASSERT_TRUE(BundleWriter::Write(contents, temp.Path() / "out", written, error)) << error;
 
     std::string archive = ReadFile(written.resources / "Data2");
     ViewConst::DecryptStr(archive);
@@ -265,15 +279,15 @@ TEST(BundleWriter, WritesThePayloadAndTheExecuteAfterProgram) {
   }
 
   for (const std::string name : {"", ".", "..", "a/b"}) {
-    BundleWriter::BundleSpec spec;
-    spec.textFields = {{7, name}};
-    spec.payload = temp.Path() / "Product";
+    BundleWriter::BundleContents contents;
+    contents.textFields = {{7, name}};
+    contents.payload = temp.Path() / "Product";
     BundleWriter::WrittenBundle written;
     std::string error;
-    EXPECT_FALSE(BundleWriter::Write(spec, temp.Path() / "out", written, error)) << name;
+    EXPECT_FALSE(BundleWriter::Write(contents, temp.Path() / "out", written, error)) << name;
     EXPECT_NE(error.find("text field 7"), std::string::npos) << error;
   }
-  BundleWriter::BundleSpec noTree;
+  BundleWriter::BundleContents noTree;
   noTree.textFields = {{7, "P"}};
   noTree.payload = temp.Path() / "after.sh";
   BundleWriter::WrittenBundle written;
@@ -304,37 +318,37 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
       "payload = product\n"
       "execute-after = bin/after\n"
       "payload-parts = 4\n";
-  BundleWriter::BundleSpec spec;
+  BundleWriter::BundleContents contents;
   std::string error;
-  ASSERT_TRUE(BundleDescription::Parse(text, temp.Path(), spec, error)) << error;
-  EXPECT_EQ(spec.appName, "Demo Setup");
-  EXPECT_EQ(spec.executable, temp.Path() / "bin/installer");
-  EXPECT_EQ(spec.dataFields, (std::map<int, std::string>{{2, "1"}, {4, "FF0000,1,1"}}));
-  EXPECT_EQ(spec.textFields,
+  ASSERT_TRUE(BundleDescription::Parse(text, temp.Path(), contents, error)) << error;
+  EXPECT_EQ(contents.appName, "Demo Setup");
+  EXPECT_EQ(contents.executable, temp.Path() / "bin/installer");
+  EXPECT_EQ(contents.dataFields, (std::map<int, std::string>{{2, "1"}, {4, "FF0000,1,1"}}));
+  EXPECT_EQ(contents.textFields,
             (std::map<int, std::string>{{2, "Welcome = hello"}, {27, "<HTML>x</HTML>"}, {28, "plain"}}));
-  EXPECT_EQ(spec.htmlTextFields, std::set<int>{27});
-  ASSERT_EQ(spec.extraFiles.size(), 2u);
-  EXPECT_EQ(spec.extraFiles[0].name, "Data2");
-  EXPECT_EQ(spec.extraFiles[0].source, temp.Path() / "payload.zip");
-  EXPECT_EQ(spec.extraFiles[1].content, "read me");
-  ASSERT_EQ(spec.choices.size(), 2u);
-  EXPECT_EQ(spec.choices[0].caption, "") << "an entry not given stays empty";
-  EXPECT_EQ(spec.choices[1].caption, "Full");
-  EXPECT_EQ(spec.choices[1].archive, "full.zip");
-  EXPECT_EQ(spec.choices[1].target, "Demo");
-  EXPECT_EQ(spec.choices[1].tooltip, "Everything, and more");
-  EXPECT_EQ(spec.choices[1].folder, temp.Path() / "full");
-  ASSERT_EQ(spec.options.size(), 1u);
-  EXPECT_EQ(spec.options[0].archive, "https://127.0.0.1/docs.zip");
-  EXPECT_EQ(spec.options[0].target, "");
-  EXPECT_EQ(spec.payload, temp.Path() / "product");
-  EXPECT_EQ(spec.executeAfter, temp.Path() / "bin/after");
-  EXPECT_EQ(spec.payloadParts, 4);
+  EXPECT_EQ(contents.htmlTextFields, std::set<int>{27});
+  ASSERT_EQ(contents.extraFiles.size(), 2u);
+  EXPECT_EQ(contents.extraFiles[0].name, "Data2");
+  EXPECT_EQ(contents.extraFiles[0].source, temp.Path() / "payload.zip");
+  EXPECT_EQ(contents.extraFiles[1].content, "read me");
+  ASSERT_EQ(contents.choices.size(), 2u);
+  EXPECT_EQ(contents.choices[0].caption, "") << "an entry not given stays empty";
+  EXPECT_EQ(contents.choices[1].caption, "Full");
+  EXPECT_EQ(contents.choices[1].archive, "full.zip");
+  EXPECT_EQ(contents.choices[1].target, "Demo");
+  EXPECT_EQ(contents.choices[1].tooltip, "Everything, and more");
+  EXPECT_EQ(contents.choices[1].folder, temp.Path() / "full");
+  ASSERT_EQ(contents.options.size(), 1u);
+  EXPECT_EQ(contents.options[0].archive, "https://127.0.0.1/docs.zip");
+  EXPECT_EQ(contents.options[0].target, "");
+  EXPECT_EQ(contents.payload, temp.Path() / "product");
+  EXPECT_EQ(contents.executeAfter, temp.Path() / "bin/after");
+  EXPECT_EQ(contents.payloadParts, 4);
 
-  for (const std::string bad : {"app Demo\n", "colour = red\n", "data.x = 1\n", "data.4 < missing.txt\n",
-                                "choice.0 = A\n", "option.1.files = x\n", "choice.1 < list.txt\n",
-                                "payload-parts = many\n"}) {
-    BundleWriter::BundleSpec ignored;
+  for (const std::string bad :
+       {"app Demo\n", "colour = red\n", "data.x = 1\n", "data.4 < missing.txt\n", "choice.0 = A\n",
+        "option.1.files = x\n", "choice.1 < list.txt\n", "payload-parts = many\n"}) {
+    BundleWriter::BundleContents ignored;
     EXPECT_FALSE(BundleDescription::Parse("# first\n" + bad, temp.Path(), ignored, error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
   }

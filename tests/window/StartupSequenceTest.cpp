@@ -37,11 +37,11 @@ class StartupSequence : public testing::Test {
     App::Instance().Event_Open();
   }
 
-  void WriteBundle(BundleWriter::BundleSpec spec, const std::string& folder = "/Users/tester/Desktop") {
+  void WriteBundle(BundleWriter::BundleContents contents, const std::string& folder = "/Users/tester/Desktop") {
     std::filesystem::create_directories(fw::HostRoot::ToHost(folder));
     BundleWriter::WrittenBundle written;
     std::string error;
-    ASSERT_TRUE(BundleWriter::Write(spec, fw::HostRoot::ToHost(folder), written, error)) << error;
+    ASSERT_TRUE(BundleWriter::Write(contents, fw::HostRoot::ToHost(folder), written, error)) << error;
     fw::SetExecutableFileForTests(testsupport::SystemPath(written.executable));
   }
 
@@ -73,17 +73,55 @@ TEST_F(StartupSequence, DressesTheWindowFromTheSetup) {
       {"labels and information text",
        {{5, "About|this"}, {6, "|Leave|Go||||More"}, {9, "Product Setup"}},
        {},
-       "Product Setup", "Leave", "Go", "More", nullptr, false, false},
-      {"empty labels keep the captions", {{5, "About"}, {6, ""}}, {}, "Install", "Quit", "Install", "Info", nullptr,
-       false, false},
+       "Product Setup",
+       "Leave",
+       "Go",
+       "More",
+       nullptr,
+       false,
+       false},
+      {"empty labels keep the captions",
+       {{5, "About"}, {6, ""}},
+       {},
+       "Install",
+       "Quit",
+       "Install",
+       "Info",
+       nullptr,
+       false,
+       false},
       {"a blank label is a caption", {{6, "| "}}, {}, "Install", " ", "Install", nullptr, nullptr, false, false},
       {"displayed text only", {{4, "Our site"}}, {}, "Install", "Quit", "Install", nullptr, "Our site", false, false},
-      {"actual address only", {{3, "www.example.com"}}, {}, "Install", "Quit", "Install", nullptr,
-       "www.example.com", false, false},
-      {"both link texts", {{3, "www.example.com"}, {4, "Visit us"}}, {}, "Install", "Quit", "Install", nullptr,
-       "Visit us", false, false},
-      {"empty pixel string with a size", {{2, "Hello"}}, {{6, ",64,64"}, {11, "1"}}, "Install", "Quit", "Install",
-       nullptr, nullptr, false, true},
+      {"actual address only",
+       {{3, "www.example.com"}},
+       {},
+       "Install",
+       "Quit",
+       "Install",
+       nullptr,
+       "www.example.com",
+       false,
+       false},
+      {"both link texts",
+       {{3, "www.example.com"}, {4, "Visit us"}},
+       {},
+       "Install",
+       "Quit",
+       "Install",
+       nullptr,
+       "Visit us",
+       false,
+       false},
+      {"empty pixel string with a size",
+       {{2, "Hello"}},
+       {{6, ",64,64"}, {11, "1"}},
+       "Install",
+       "Quit",
+       "Install",
+       nullptr,
+       nullptr,
+       false,
+       true},
       {"picture", {{2, "Hello"}}, {{6, kRed2x1}}, "Install", "Quit", "Install", nullptr, nullptr, true, false},
   };
   for (const auto& c : cases) {
@@ -91,12 +129,13 @@ TEST_F(StartupSequence, DressesTheWindowFromTheSetup) {
     fw::DestroyImplicitInstances();
     fw::ResetQuitForTests();
     fw::RecordDesktopForTests(true);
-    BundleWriter::BundleSpec spec;
-    spec.dataFields = c.data;
-    spec.dataFields[1] = "unused";  // keeps the data file from being empty
-    spec.textFields = c.text;
-    WriteBundle(spec);
-    if (c.text.empty()) std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/TextData"));
+    BundleWriter::BundleContents contents;
+    contents.dataFields = c.data;
+    contents.dataFields[1] = "unused";  // keeps the data file from being empty
+    contents.textFields = c.text;
+    WriteBundle(contents);
+    if (c.text.empty())
+      std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/TextData"));
 
     MorvexWindow& window = Launch();
     EXPECT_FALSE(fw::QuitRequested());
@@ -123,11 +162,11 @@ TEST_F(StartupSequence, DressesTheWindowFromTheSetup) {
 }
 
 TEST_F(StartupSequence, AfterTheExecuteBeforeProgramTheDressedWindowComesUpInFront) {
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{8, "ReadMe.txt"}};
-  spec.textFields = {{9, "Product Setup"}};
-  spec.extraFiles = {{"ReadMe.txt", "The program the setup opens first.", {}}};
-  WriteBundle(spec);
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{8, "ReadMe.txt"}};
+  contents.textFields = {{9, "Product Setup"}};
+  contents.extraFiles = {{"ReadMe.txt", "The program the setup opens first.", {}}};
+  WriteBundle(contents);
   int64_t now = 0;
   fw::SetTestClock([&now] { return now; },
                    [&now] {
@@ -152,10 +191,10 @@ int LowestInkRow(const QImage& image, int left, int top, int width, int height) 
 
 TEST_F(StartupSequence, TheDressedWindowShowsTheCopyrightLineWhole) {
   const std::string copyright = "(c) 2026 Jyg Quality Goods";  // descenders: j, y, g, Q
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{1, "unused"}};
-  spec.textFields = {{2, "Welcome to the product."}, {8, copyright}, {9, "Product Setup"}};
-  WriteBundle(spec);
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{1, "unused"}};
+  contents.textFields = {{2, "Welcome to the product."}, {8, copyright}, {9, "Product Setup"}};
+  WriteBundle(contents);
   MorvexWindow& window = Launch();
   ASSERT_TRUE(window.CopyrightLabel().Visible());
 
@@ -180,10 +219,10 @@ TEST_F(StartupSequence, TheDressedWindowShowsTheCopyrightLineWhole) {
 }
 
 TEST_F(StartupSequence, APictureThatCannotBeBuiltIsReportedOnceAndLeftOut) {
-  BundleWriter::BundleSpec spec;
-  spec.dataFields = {{4, "FF0000,0,5"}, {6, kRed2x1}, {9, kRed2x1}};
-  spec.textFields = {{8, "(c) Makers"}};
-  WriteBundle(spec);
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{4, "FF0000,0,5"}, {6, kRed2x1}, {9, kRed2x1}};
+  contents.textFields = {{8, "(c) Makers"}};
+  WriteBundle(contents);
   testsupport::ScriptedUser user;
   user.Press("Btn3");
   MorvexWindow& window = Launch();
@@ -220,9 +259,9 @@ TEST_F(StartupSequence, ALaunchFromTheTemporaryFolderStopsBeforeAnythingElse) {
     // No Applications folder and no setup data: the probe or the reader would each add a message.
     std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
     std::filesystem::remove_all(fw::HostRoot::ToHost(copy));
-    BundleWriter::BundleSpec spec;
-    if (c.firstPart) spec.extraFiles = {{"Data#1", "first part", {}}};
-    WriteBundle(spec, copy);
+    BundleWriter::BundleContents contents;
+    if (c.firstPart) contents.extraFiles = {{"Data#1", "first part", {}}};
+    WriteBundle(contents, copy);
     if (c.handOver) root_.Write(copy.substr(1) + "/SourceFolder", "/Users/tester/Desktop/");
     testsupport::ScriptedUser user;
     user.Press("OK");
@@ -239,9 +278,9 @@ TEST_F(StartupSequence, ALaunchFromTheTemporaryFolderStopsBeforeAnythingElse) {
 TEST_F(StartupSequence, ARelocatedCopyWithItsHandOverGoesOnToTheChecks) {
   const std::string copy = fw::SpecialFolder::Temporary().NativePath() + "/1234";
   std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
-  BundleWriter::BundleSpec spec;
-  spec.extraFiles = {{"Data#1", "first part", {}}};
-  WriteBundle(spec, copy);
+  BundleWriter::BundleContents contents;
+  contents.extraFiles = {{"Data#1", "first part", {}}};
+  WriteBundle(contents, copy);
   root_.Write(copy.substr(1) + "/SourceFolder", "/Users/tester/Desktop/");
   testsupport::ScriptedUser user;
   user.Press("OK");
@@ -289,12 +328,13 @@ TEST_F(StartupSequence, AStartUpThatQuitsShowsOneMessageAndNeverTheWindow) {
     fw::RecordDesktopForTests(true);
     fw::SetEmulatedMacOSVersion("10.15");
     if (!c.applications) std::filesystem::remove_all(fw::HostRoot::ToHost("/Applications"));
-    BundleWriter::BundleSpec spec;
-    spec.dataFields = {{2, "1"}, {8, "ReadMe.txt"}};
-    spec.textFields = {{6, "|||||||||||||Custom failure"}, {9, "Never shown"}, {24, c.minOS}};
-    spec.extraFiles = {{"ReadMe.txt", "The program the setup opens first.", {}}};
-    WriteBundle(spec);
-    if (!c.data) std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/Data"));
+    BundleWriter::BundleContents contents;
+    contents.dataFields = {{2, "1"}, {8, "ReadMe.txt"}};
+    contents.textFields = {{6, "|||||||||||||Custom failure"}, {9, "Never shown"}, {24, c.minOS}};
+    contents.extraFiles = {{"ReadMe.txt", "The program the setup opens first.", {}}};
+    WriteBundle(contents);
+    if (!c.data)
+      std::filesystem::remove(fw::HostRoot::ToHost("/Users/tester/Desktop/Setup.app/Contents/Resources/Data"));
     // The program answers at once; a program that is never opened is never waited for.
     int64_t now = 0;
     fw::SetTestClock([&now] { return now; },
