@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/HostRoot.h"
 #include "framework/Shell.h"
 #include "framework/TestHooks.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -63,7 +64,14 @@ TEST(PayloadStep, ATargetNameMustNameOneItem) {
   for (const std::string name : {"", ".", "..", "a/b", "/", "Product/"}) EXPECT_FALSE(PayloadStep::IsItemName(name)) << name;
 }
 
-using PayloadSources = installtest::InstallerTest;
+// A fresh machine below a temporary host root.
+class PayloadSources : public testing::Test {
+ protected:
+  void SetUp() override { fw::HostRoot::Set(root_.Path()); }
+  fs::path Host(const std::string& systemPath) const { return fw::HostRoot::ToHost(systemPath); }
+
+  testsupport::TempFolder root_;
+};
 
 // The bundle is the one whose last "Contents" folder holds the executable, even when a folder
 // higher up is named "Contents" too.

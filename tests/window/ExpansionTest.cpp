@@ -11,7 +11,7 @@
 #include "http/HttpProgress.h"
 #include "library/LicenseAgreementWindow.h"
 #include "library/THtmlNotesDlg.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HttpServers.h"
 #include "tests/support/ScriptedUser.h"

@@ -12,7 +12,7 @@
 #include "framework/FolderItem.h"
 #include "framework/TestHooks.h"
 #include "install/PatchStaging.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
 

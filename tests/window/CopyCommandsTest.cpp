@@ -13,7 +13,7 @@
 #include "framework/SpecialFolder.h"
 #include "framework/TestHooks.h"
 #include "install/CopyCommandPasses.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"

@@ -11,7 +11,7 @@
 #include "framework/Desktop.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tools/BundleWriter.h"
 

@@ -6,7 +6,7 @@
 
 #include "framework/Clipboard.h"
 #include "framework/SpecialFolder.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

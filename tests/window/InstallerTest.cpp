@@ -1,4 +1,4 @@
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 
 #include "app/App.h"
 #include "framework/Application.h"

@@ -9,7 +9,7 @@
 
 #include "framework/SpecialFolder.h"
 #include "install/TargetFolderChoice.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
 

@@ -13,7 +13,7 @@
 #include "install/SplitSetup.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
 

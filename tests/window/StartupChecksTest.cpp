@@ -11,7 +11,7 @@
 #include "framework/SystemQueries.h"
 #include "framework/TestHooks.h"
 #include "install/AdministratorProbe.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
 

@@ -9,7 +9,7 @@
 
 #include "framework/Desktop.h"
 #include "framework/TestHooks.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/ScriptedUser.h"
 

@@ -19,7 +19,7 @@
 #include "framework/Ticks.h"
 #include "framework/ZipHandler.h"
 #include "setup/Scrambler.h"
-#include "tests/install/InstallerTest.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
