@@ -47,7 +47,7 @@ void Application::SetVersion(int major, int minor, int bug) {
 
 std::string Application::Version() const { return QCoreApplication::applicationVersion().toStdString(); }
 
-std::optional<FolderItem> Application::ExecutableFile() const {
+std::optional<FolderItem> Application::ExecutableFile() {
   if (gExecutableOverridden) {
     if (!gExecutableOverride) return std::nullopt;
     return FolderItem(*gExecutableOverride);

@@ -33,9 +33,9 @@ class Application {
   MenuBar* GetMenuBar() const { return menuBar_; }
 
   // The running executable's file; none when it cannot be told.
-  std::optional<FolderItem> ExecutableFile() const;
+  static std::optional<FolderItem> ExecutableFile();
   // Processes pending events and waits for up to `milliseconds` for more.
-  void DoEvents(int milliseconds);
+  static void DoEvents(int milliseconds);
 
   // The cursor shown over every window of the application in place of each control's own;
   // none: the controls' own cursors.

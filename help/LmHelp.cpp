@@ -1,6 +1,6 @@
 #include "help/LmHelp.h"
 
-#include "app/App.h"
+#include "framework/Application.h"
 #include "framework/Desktop.h"
 #include "library/Globals.h"
 #include "library/PathTexts.h"
@@ -50,7 +50,7 @@ void LmHelp::DialogEnd() {
 }
 
 void LmHelp::SetSentrelRuntimeFolderPath() {
-  const std::string executable = ViewConst::MyAbsolutePath(App::Instance().ExecutableFile());
+  const std::string executable = ViewConst::MyAbsolutePath(fw::Application::ExecutableFile());
   const std::string folder = ViewConst::ExtractFilePath(executable);
   ViewConst::SentrelRuntimeFolderPath = TextBefore(folder, ViewConst::Pos("Contents", folder)) + "Contents/Data";
   if (ViewConst::FileExists(ViewConst::SentrelRuntimeFolderPath)) {

@@ -3,8 +3,8 @@
 # (default: this repository) and prints every break as "file:line: reason"; exit status 1 when
 # there is one.
 #   - Only framework/ includes Qt headers; tests/ and fuzz/ may too, tools/ and bench/ may not.
-#   - Layers include only their own or lower ones: framework < library < setup <
-#     {app, window, install, choices, http, help}; none includes tools/, tests/, fuzz/ or bench/.
+#   - Layers include only their own or lower ones: framework < library < setup < {http, help} <
+#     {install, choices} < window < app; none includes tools/, tests/, fuzz/ or bench/.
 #   - tools/, tests/, fuzz/ and bench/ may include any layer.
 set -eu
 ROOT=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -16,7 +16,10 @@ function level(dir) {
   if (dir == "framework") return 0
   if (dir == "library") return 1
   if (dir == "setup") return 2
-  if (dir ~ /^(app|window|install|choices|http|help)$/) return 3
+  if (dir ~ /^(http|help)$/) return 3
+  if (dir ~ /^(install|choices)$/) return 4
+  if (dir == "window") return 5
+  if (dir == "app") return 6
   return -1
 }
 FNR == 1 { split(FILENAME, parts, "/"); dir = parts[1] }

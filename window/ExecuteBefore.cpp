@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "app/App.h"
+#include "framework/Application.h"
 #include "framework/Clipboard.h"
 #include "framework/FolderItem.h"
 #include "framework/Launch.h"
@@ -36,7 +36,7 @@ bool MorvexWindow::DoExecuteBefore() {
   std::optional<fw::FolderItem> program;
   if (SpecialPath(fExecuteBeforeName)) {
     if (const auto item = GlobalsLm::MyGetFolderItem(fExecuteBeforeName); item && item->Exists()) program = item;
-  } else if (const auto resources = BundlePaths::ResourcesFolderOf(App::Instance().ExecutableFile())) {
+  } else if (const auto resources = BundlePaths::ResourcesFolderOf(fw::Application::ExecutableFile())) {
     // A bare name is handed over even when nothing of that name is there.
     program = resources->Child(fExecuteBeforeName);
   }

@@ -1,6 +1,5 @@
 #include "window/MorvexWindow.h"
 
-#include "app/MenuBar1.h"
 #include "framework/Application.h"
 #include "framework/Desktop.h"
 #include "framework/ImplicitInstance.h"
@@ -14,7 +13,8 @@ MorvexWindow::MorvexWindow() {
 MorvexWindow& MorvexWindow::Instance() { return fw::ImplicitInstance<MorvexWindow>(); }
 
 void MorvexWindow::Layout() {
-  SetMenuBar(&MenuBar1::Instance());
+  // The application's shared bar: the window opens after the application object exists.
+  if (fw::TheApplication() != nullptr) SetMenuBar(fw::TheApplication()->GetMenuBar());
   SetSize(396, 238);
   SetTitle("Install");
   SetHasCloseButton(false);

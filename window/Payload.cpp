@@ -2,7 +2,6 @@
 #include <optional>
 #include <string>
 
-#include "app/App.h"
 #include "framework/Application.h"
 #include "framework/Launch.h"
 #include "framework/MsgBox.h"
@@ -49,7 +48,7 @@ bool ClearDestination(MorvexWindow& main) {
   if (main.fPromptToReplace && !ReplacementAccepted(main, folder)) return false;
   ViewConst::DeleteFolderOrApp(folder);
   main.ShowInstallinProgress();
-  App::Instance().DoEvents(1);
+  fw::Application::DoEvents(1);
   ViewConst::Sleep(1);
   if (ViewConst::DirectoryExists(folder)) ViewConst::Sleep(3);
   if (!ViewConst::DirectoryExists(folder)) return true;
@@ -64,7 +63,7 @@ bool ClearDestination(MorvexWindow& main) {
 
 void MorvexWindow::ExpandFolder() {
   InfoBtn().SetVisible(false);
-  const auto sources = PayloadStep::Locate(App::Instance().ExecutableFile(), fExecuteAfterName);
+  const auto sources = PayloadStep::Locate(fw::Application::ExecutableFile(), fExecuteAfterName);
   if (RelocateInstaller(sources.firstPartPath)) return;
 
   const std::string name = fTargetFolder;
@@ -139,7 +138,7 @@ void MorvexWindow::ZipFileProcess(const std::string&, const fw::FolderItem& arch
   do {
     ProgressBar1().SetValue(std::min(fw::Ticks() - start, duration));
     ProgressBar1().Refresh();
-    App::Instance().DoEvents(10);
+    fw::Application::DoEvents(10);
     fw::YieldToOtherThreads();
   } while (start + duration >= fw::Ticks() || PayloadStep::UnpackingOf(archive) == PayloadStep::Unpacking::Running);
 }

@@ -28,6 +28,7 @@ TEST(MenuBar, OneSharedBarForTheApplicationAndTheWindow) {
 }
 
 TEST(MenuBar, MenusAndItemsInOrder) {
+  App::Instance();  // as in the program, the application (and its bar) exists before the window
   struct Item {
     const char* name;
     const char* caption;
@@ -159,6 +160,7 @@ TEST(MenuBar, EditCommandsWithNothingToActOnDoNothingSilently) {
 }
 
 TEST(MenuBar, CtrlQQuitsWithStatusZero) {
+  App::Instance();
   MorvexWindow& window = MorvexWindow::Instance();
   EXPECT_EQ(window.FileQuit()->Action()->shortcut(), QKeySequence("Ctrl+Q"));
   window.FileQuit()->Action()->trigger();
