@@ -9,16 +9,41 @@
 #include <vector>
 
 namespace fw {
+namespace {
 
-std::optional<BinaryStream> BinaryStream::Open(const FolderItem& item, Access access) {
+FileIdentity IdentityFrom(const struct stat& info) {
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+}  // namespace
+
+std::optional<BinaryStream> BinaryStream::Opened(const FolderItem& item, Access access,
+                                                 const std::optional<FileIdentity>& identity) {
   // O_NONBLOCK: naming a FIFO or a device must not hang the caller before it is turned away.
-  const int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  int flags = (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  if (identity) flags |= O_NOFOLLOW;
   const int fd = ::open(item.FsPath().c_str(), flags);
   if (fd < 0) return std::nullopt;
   BinaryStream stream(fd);
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (identity && IdentityFrom(info) != *identity) return std::nullopt;
   return stream;
+}
+
+std::optional<BinaryStream> BinaryStream::Open(const FolderItem& item, Access access) {
+  return Opened(item, access, std::nullopt);
+}
+
+std::optional<BinaryStream> BinaryStream::OpenSame(const FolderItem& item, Access access,
+                                                   const FileIdentity& identity) {
+  return Opened(item, access, identity);
+}
+
+std::optional<FileIdentity> BinaryStream::IdentityOf(const FolderItem& item) {
+  struct stat info {};
+  if (::lstat(item.FsPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return IdentityFrom(info);
 }
 
 BinaryStream::BinaryStream(BinaryStream&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

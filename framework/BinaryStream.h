@@ -8,6 +8,14 @@
 
 namespace fw {
 
+// Which file an item's path named when it was looked at: a file that replaced it under the same
+// name, a link to another file included, is a different one.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 // A regular file opened by its item, read and written at any offset without buffering.
 class BinaryStream {
  public:
@@ -16,6 +24,12 @@ class BinaryStream {
   // The file of `item` (symbolic links followed); none when it is missing, is no regular
   // file or cannot be opened with `access`.
   static std::optional<BinaryStream> Open(const FolderItem& item, Access access);
+  // The file of `item` only when it is still the file `identity` names: a symbolic link at the
+  // item's path is not followed, and any other file there is refused.
+  static std::optional<BinaryStream> OpenSame(const FolderItem& item, Access access, const FileIdentity& identity);
+  // The identity of the regular file at the item's path itself (a link is not followed); none
+  // for a missing item, a link or anything but a regular file.
+  static std::optional<FileIdentity> IdentityOf(const FolderItem& item);
 
   BinaryStream(BinaryStream&& other) noexcept;
   BinaryStream& operator=(BinaryStream&& other) noexcept;
@@ -43,6 +57,8 @@ class BinaryStream {
 
  private:
   explicit BinaryStream(int fd) : fd_(fd) {}
+  static std::optional<BinaryStream> Opened(const FolderItem& item, Access access,
+                                            const std::optional<FileIdentity>& identity);
   int fd_ = -1;
 };
 

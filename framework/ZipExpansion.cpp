@@ -55,7 +55,9 @@ bool CopyData(archive* in, archive* out) {
     const int r = archive_read_data_block(in, &block, &size, &offset);
     if (r == ARCHIVE_EOF) return true;
     if (r < ARCHIVE_WARN) return false;
-    if (archive_write_data_block(out, block, size, offset) < ARCHIVE_WARN) return false;
+    // A write that fails (a full disk) comes back as a warning, and the file would be finished
+    // with a hole where the data should be.
+    if (archive_write_data_block(out, block, size, offset) != ARCHIVE_OK) return false;
   }
 }
 

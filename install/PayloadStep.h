@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "framework/BinaryStream.h"
 #include "framework/FolderItem.h"
 
 // The window-free work of the payload step: where the payload lies, which target names may be
-// used, how long the unpacking is waited for, and the removal of the working archive.
+// used, the existing installation kept aside until the new one is whole, how long the
+// unpacking is waited for, and the removal of the working archive.
 namespace PayloadStep {
 
 // The payload files in the running installer's bundle.
@@ -36,6 +38,48 @@ bool SlowSystem();
 // How the system's handler is getting on with an archive that was opened.
 enum class Unpacking { NotStarted, Running, Succeeded, Failed };
 Unpacking UnpackingOf(const fw::FolderItem& archive);
+
+// The hidden names beside the target folder under which an existing installation waits while
+// the new one is made: ".<name>.previous", then ".<name>.previous-1", ".<name>.previous-2", ...
+bool IsSetAsideName(const std::string& itemName, const std::string& targetName);
+
+// Moves the installation at `targetFolder` (a path text) to the first free set-aside name
+// beside it, in one rename that replaces nothing. The path text it took; none, with nothing
+// moved, when it cannot be moved.
+std::optional<std::string> SetAside(const std::string& targetFolder);
+
+// A run that ended before its product stood complete may have left the installation set
+// aside: while nothing stands under the target name, the first one found takes it again.
+void RecoverSetAside(const std::string& targetFolder);
+
+// Once the new product stands complete under the target name, the installations set aside
+// beside it (this run's and any an interrupted run left) are removed.
+void RemoveSetAside(const std::string& targetFolder);
+
+// What one run of the step has put on disk on its way to the product.
+struct Attempt {
+  std::string targetFolder;               // where the product is to stand (a patch's staging folder)
+  std::string archivePath;                // the working archive beside it
+  std::optional<std::string> setAside;    // where the installation that stood there waits meanwhile
+  std::optional<fw::FileIdentity> made;   // the working archive, as the copy or the join wrote it
+  bool opened = false;                    // the working archive went to the zip handler
+};
+
+// Notes the working archive that the copy or the join has just written; false when there is
+// no regular file at its path.
+bool NoteArchiveMade(Attempt& attempt);
+
+// Unscrambles the noted working archive in place: that file only, never one that a link, or
+// another file, at its path leads to. False when it is not there or cannot be restored.
+bool RestoreArchive(const Attempt& attempt);
+
+// Whether the zip handler unpacked the opened archive and placed its content under the target
+// name.
+bool StandsComplete(const Attempt& attempt);
+
+// Takes a failed or interrupted run back: the working archive and whatever the unpacking placed
+// are removed, and the installation set aside takes the target name again.
+void RollBack(const Attempt& attempt);
 
 // Removes the working archive: at most 10 attempts, each opening it to everyone, deleting it
 // and pausing a second. An archive that resists them all stays; nothing is reported.

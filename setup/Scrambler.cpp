@@ -54,14 +54,18 @@ void ShiftBytes(char* bytes, size_t count, uint64_t position, bool encrypt) {
   for (; i < count; ++i) data[i] = static_cast<uint8_t>(data[i] + lanes[i % 2]);
 }
 
-bool RewriteFile(const fw::FolderItem& file, bool encrypt, size_t chunkSize) {
+bool RewriteFile(const fw::FolderItem& file, bool encrypt, size_t chunkSize,
+                 const std::optional<fw::FileIdentity>& identity) {
+  const auto open = [&](fw::BinaryStream::Access access) {
+    return identity ? fw::BinaryStream::OpenSame(file, access, *identity) : fw::BinaryStream::Open(file, access);
+  };
   // A payload copied from a read-only medium keeps its mode: let the owner write it for
   // the rewrite and put the mode back afterwards.
-  auto reader = fw::BinaryStream::Open(file, fw::BinaryStream::Access::Read);
+  auto reader = open(fw::BinaryStream::Access::Read);
   if (!reader) return false;
   const uint32_t mode = reader->Mode();
   const bool lent = (mode & fw::kOwnerWrite) == 0 && reader->SetMode(mode | fw::kOwnerWrite);
-  auto stream = fw::BinaryStream::Open(file, fw::BinaryStream::Access::ReadWrite);
+  auto stream = open(fw::BinaryStream::Access::ReadWrite);
   bool done = false;
   if (stream) {
     const int64_t length = stream->Length();
@@ -74,6 +78,11 @@ bool RewriteFile(const fw::FolderItem& file, bool encrypt, size_t chunkSize) {
   }
   if (lent) reader->SetMode(mode);
   return done;
+}
+
+bool RestoreFileInPlace(const std::string& path, const fw::FileIdentity& identity) {
+  const auto item = GlobalsLm::MyGetFolderItem(path);
+  return item && RewriteFile(*item, false, kChunkSize, identity);
 }
 
 }  // namespace Scrambler

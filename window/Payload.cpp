@@ -12,7 +12,6 @@
 #include "library/Globals.h"
 #include "library/PathTexts.h"
 #include "library/YesNoDialog.h"
-#include "setup/Scrambler.h"
 #include "window/MorvexWindow.h"
 
 namespace {
@@ -33,9 +32,19 @@ bool ReplacementAccepted(const MorvexWindow& main, const std::string& folder) {
   return dialog.fBtnName == "OKBtn";
 }
 
-// Clears the way for the payload: an old patch staging folder, and an existing target folder
-// (after the question when the setup asks for it). False when the step stops.
-bool ClearDestination(MorvexWindow& main) {
+void ShowInstallationFailed(const MorvexWindow& main) { fw::MsgBox(main.CustomLabel(kInstallationFailed, main.Label(13))); }
+
+void ShowInstallAborted() {
+  const std::string& lineBreak = ViewConst::gLineBreak;
+  fw::MsgBox("Install Aborted" + lineBreak + lineBreak +
+             "Unable to delete existing installed folder.  Reboot the computer and try again or manually delete the "
+             "previously installed application folder.");
+}
+
+// Clears the way for the payload: an old patch staging folder is deleted; an existing target
+// folder (after the question when the setup asks for it) is set aside, to be removed only once
+// the new product is whole. False when the step stops.
+bool ClearDestination(MorvexWindow& main, std::optional<std::string>& setAside) {
   std::string& folder = main.fTargetFolder;
   if (main.fInstallationPatch) {
     folder += "Patch";
@@ -46,17 +55,61 @@ bool ClearDestination(MorvexWindow& main) {
   }
   if (!ViewConst::DirectoryExists(folder)) return true;
   if (main.fPromptToReplace && !ReplacementAccepted(main, folder)) return false;
-  ViewConst::DeleteFolderOrApp(folder);
+  if (main.fInstallationPatch) {
+    // A staging folder is the installer's own leftover, not an installation.
+    ViewConst::DeleteFolderOrApp(folder);
+  } else {
+    setAside = PayloadStep::SetAside(folder);
+  }
   main.ShowInstallinProgress();
   fw::Application::DoEvents(1);
-  ViewConst::Sleep(1);
-  if (ViewConst::DirectoryExists(folder)) ViewConst::Sleep(3);
-  if (!ViewConst::DirectoryExists(folder)) return true;
-  const std::string& lineBreak = ViewConst::gLineBreak;
-  fw::MsgBox("Install Aborted" + lineBreak + lineBreak +
-             "Unable to delete existing installed folder.  Reboot the computer and try again or manually delete the "
-             "previously installed application folder.");
+  if (main.fInstallationPatch) {
+    ViewConst::Sleep(1);
+    if (ViewConst::DirectoryExists(folder)) ViewConst::Sleep(3);
+    if (!ViewConst::DirectoryExists(folder)) return true;
+  } else if (setAside) {
+    return true;
+  }
+  ShowInstallAborted();
   return false;
+}
+
+// Makes the working archive, restores it and has it unpacked under the target name. False when
+// any of that fails (the user has been told) or a quit was asked for.
+bool InstallPayload(MorvexWindow& main, const PayloadStep::Sources& sources, PayloadStep::Attempt& attempt) {
+  const std::string& archivePath = attempt.archivePath;
+  main.ShowInstallinProgress();
+  if (ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
+  if (ViewConst::FileExists(sources.firstPartPath)) {
+    main.CombineSplitSetup(sources.firstPartPath, archivePath);
+    // No further disc ends the installation; a failed join has said so itself.
+    if (fw::QuitRequested() || !ViewConst::FileExists(archivePath)) return false;
+  } else if (!ViewConst::CopyFile(sources.data2Path, archivePath)) {
+    ShowInstallationFailed(main);
+    return false;
+  }
+  if (!PayloadStep::NoteArchiveMade(attempt) || !PayloadStep::RestoreArchive(attempt)) {
+    ShowInstallationFailed(main);
+    return false;
+  }
+  const auto archive = GlobalsLm::MyGetFolderItem(archivePath);
+  if (!archive) return false;
+  fw::Launch(*archive);
+  attempt.opened = true;
+  main.ZipFileProcess(archivePath, *archive);
+  if (fw::QuitRequested()) return false;
+  if (PayloadStep::StandsComplete(attempt)) return true;
+  ShowInstallationFailed(main);
+  return false;
+}
+
+// The one way the step ends once the payload is on its way and a part of it fails or a quit
+// is asked for: nothing of the run stays, the installation that stood there is back, and
+// with no target folder nothing further is installed into it (no patch, post-install
+// commands, execute-after program, choices or options).
+void StopPayload(MorvexWindow& main, const PayloadStep::Attempt& attempt) {
+  PayloadStep::RollBack(attempt);
+  main.fTargetFolder = "";
 }
 
 }  // namespace
@@ -70,7 +123,7 @@ void MorvexWindow::ExpandFolder() {
   if (!PayloadStep::IsItemName(name)) {
     // Nothing is installed, so nothing follows: no choices, no release notes.
     fTargetFolder = "";
-    fw::MsgBox(CustomLabel(kInstallationFailed, Label(13)));
+    ShowInstallationFailed(*this);
     return;
   }
   PreInstallCopy();
@@ -85,35 +138,24 @@ void MorvexWindow::ExpandFolder() {
     }
     base = picked + ViewConst::GetPathSeparator();
   }
-  const std::string archivePath = base + name + ".zip";
+  PayloadStep::Attempt attempt;
+  attempt.archivePath = base + name + ".zip";
   fTargetFolder = base + name;
+  PayloadStep::RecoverSetAside(fTargetFolder);
   if (fInstallationPatch && !ViewConst::DirectoryExists(fTargetFolder)) {
     fw::MsgBox(CustomLabel("Patch Failed.  No installation folder exists.", Label(18)));
     return;
   }
-  if (!ClearDestination(*this)) return;
-
-  ShowInstallinProgress();
-  if (ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
-  bool failureShown = false;
-  if (ViewConst::FileExists(sources.firstPartPath)) {
-    CombineSplitSetup(sources.firstPartPath, archivePath);
-    if (fw::QuitRequested()) return;  // no further disc: the installation ends here
-    failureShown = !ViewConst::FileExists(archivePath);  // the join has said so
-  } else if (!ViewConst::CopyFile(sources.data2Path, archivePath)) {
-    fw::MsgBox(CustomLabel(kInstallationFailed, Label(13)));
-    failureShown = true;
+  if (!ClearDestination(*this, attempt.setAside)) return;
+  attempt.targetFolder = fTargetFolder;
+  if (!InstallPayload(*this, sources, attempt)) {
+    StopPayload(*this, attempt);
+    return;
   }
-  ViewConst::EncryptDecryptFileEnd(archivePath, false);
-  if (const auto archive = GlobalsLm::MyGetFolderItem(archivePath)) {
-    fw::Launch(*archive);
-    ZipFileProcess(archivePath, *archive);
-    if (!failureShown && PayloadStep::UnpackingOf(*archive) == PayloadStep::Unpacking::Failed)
-      fw::MsgBox(CustomLabel(kInstallationFailed, Label(13)));
-  }
+  PayloadStep::RemoveSetAside(fTargetFolder);
   if (fInstallationPatch) ApplyInstallationPatch();
   PostInstallCopy();
-  ZipFileDelete(archivePath, sources.executeAfter);
+  ZipFileDelete(attempt.archivePath, sources.executeAfter);
   std::optional<fw::FolderItem> program = sources.executeAfter;
   if (!fExecuteAfterName.empty() && SpecialPath(fExecuteAfterName) && ViewConst::FileExists(fExecuteAfterName))
     program = GlobalsLm::MyGetFolderItem(fExecuteAfterName);

@@ -54,4 +54,26 @@ TEST(BinaryStream, CopyFromIntoAFileOpenedForReadingFails) {
   EXPECT_EQ(fs::file_size(root.Path() / "target"), 0u);
 }
 
+// The file an item names is opened only while it is the one that was noted: never through a
+// link at its path, and never another file that took its name.
+TEST(BinaryStream, OpenSameTakesOnlyTheNotedFile) {
+  testsupport::TempFolder root;
+  const fs::path file = root.Write("file", "noted");
+  const fw::FolderItem item(fw::HostRoot::FromHost(file));
+  const auto noted = BinaryStream::IdentityOf(item);
+  ASSERT_TRUE(noted);
+  EXPECT_TRUE(BinaryStream::OpenSame(item, BinaryStream::Access::ReadWrite, *noted));
+
+  const fs::path other = root.Write("other", "another");
+  fs::create_symlink(file, root.Path() / "link");
+  const fw::FolderItem link(fw::HostRoot::FromHost(root.Path() / "link"));
+  EXPECT_FALSE(BinaryStream::IdentityOf(link));
+  EXPECT_FALSE(BinaryStream::OpenSame(link, BinaryStream::Access::Read, *noted));  // even to the noted file
+  EXPECT_FALSE(BinaryStream::IdentityOf(fw::FolderItem(fw::HostRoot::FromHost(root.Path()))));  // a folder
+
+  fs::rename(other, file);
+  EXPECT_FALSE(BinaryStream::OpenSame(item, BinaryStream::Access::Read, *noted));
+  EXPECT_EQ(ReadFile(file), "another");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/HostRoot.h"
+#include "setup/Scrambler.h"
 #include "framework/Shell.h"
 #include "framework/TestHooks.h"
 #include "tests/support/TempFolder.h"
@@ -124,6 +125,77 @@ TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
   fw::RecordShellForTests(true);
   PayloadStep::RemoveWorkingArchive("/Applications/Gone.zip");
   EXPECT_TRUE(fw::RecordedShellCommands().empty());
+}
+
+TEST(PayloadStep, OnlyTheInstallersOwnHiddenNamesAreSetAsideNames) {
+  for (const std::string name : {".Product.previous", ".Product.previous-1", ".Product.previous-27"})
+    EXPECT_TRUE(PayloadStep::IsSetAsideName(name, "Product")) << name;
+  for (const std::string name : {"Product.previous", ".Product", ".Product.previous-", ".Product.previous-1a",
+                                 ".Product.previous.previous", ".Product.previousX", ".product.previous",
+                                 ".Product 2.previous", ".Other.previous"})
+    EXPECT_FALSE(PayloadStep::IsSetAsideName(name, "Product")) << name;
+  // Another product whose name ends like a set-aside one is not taken for it.
+  EXPECT_FALSE(PayloadStep::IsSetAsideName(".Product.previous-1.previous", "Product"));
+}
+
+// The installation is set aside in one rename that replaces nothing: a name already taken, by
+// anything, is passed over.
+TEST_F(PayloadSources, AnInstallationIsSetAsideUnderAFreeHiddenName) {
+  root_.Write("Applications/Product/file", "old");
+  root_.Write("Applications/.Product.previous", "someone else's file");
+  fs::create_symlink("/nowhere", Host("/Applications/.Product.previous-1"));
+  EXPECT_EQ(PayloadStep::SetAside("/Applications/Product"), "/Applications/.Product.previous-2");
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/.Product.previous-2/file")), "old");
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/.Product.previous")), "someone else's file");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host("/Applications/Product"))));
+  EXPECT_EQ(PayloadStep::SetAside("/Applications/Product"), std::nullopt);  // nothing there
+}
+
+// The restore rewrites the working archive the copy made and nothing else: not a file that a
+// link put in its place leads to, nor another file put under its name.
+TEST_F(PayloadSources, TheRestoreTouchesOnlyTheArchiveThatWasMade) {
+  struct Case {
+    std::string what;
+    bool replacedByLink;
+    bool replacedByFile;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"the archive made", false, false, true},
+      {"a link in its place", true, false, false},
+      {"another file in its place", false, true, false},
+  };
+  const std::string plain = "PK the archive's bytes";
+  const fs::path other = root_.Write("Users/Shared/private", "the user's own bytes");
+  fs::permissions(other, fs::perms(0600));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path archive = Host("/Applications/P.zip");
+    fs::remove(archive);
+    root_.Write("Applications/P.zip", ViewConst::Encrypt(plain));
+    PayloadStep::Attempt attempt;
+    attempt.archivePath = "/Applications/P.zip";
+    ASSERT_TRUE(PayloadStep::NoteArchiveMade(attempt));
+    // Made beside it and renamed over it, so that the new item cannot take over its inode.
+    const fs::path planted = Host("/Applications/planted");
+    if (c.replacedByLink) fs::create_symlink(other, planted);
+    if (c.replacedByFile) fs::copy_file(other, planted);
+    if (c.replacedByLink || c.replacedByFile) fs::rename(planted, archive);
+
+    EXPECT_EQ(PayloadStep::RestoreArchive(attempt), c.restored);
+
+    EXPECT_EQ(testsupport::ReadFile(other), "the user's own bytes");
+    if (c.restored) {
+      EXPECT_EQ(testsupport::ReadFile(archive), plain);
+    }
+    if (c.replacedByFile) {
+      EXPECT_EQ(testsupport::ReadFile(archive), "the user's own bytes");
+    }
+  }
+  PayloadStep::Attempt nothing;
+  nothing.archivePath = "/Applications/Missing.zip";
+  EXPECT_FALSE(PayloadStep::NoteArchiveMade(nothing));
+  EXPECT_FALSE(PayloadStep::RestoreArchive(nothing));
 }
 
 }  // namespace

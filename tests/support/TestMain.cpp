@@ -5,6 +5,7 @@
 #include "framework/Platform.h"
 #include "framework/TestHooks.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/SmallDisk.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ class FreshState : public testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // While the process has one thread: a test's small disk is then seen by no one else.
+  testsupport::EnterPrivateMountNamespace();
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   testing::InitGoogleTest(&argc, argv);
   fw::Platform platform(argv[0]);

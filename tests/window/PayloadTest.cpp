@@ -2,6 +2,7 @@
 // host root, the questions and messages answered by the scripted user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,20 +10,25 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "framework/Application.h"
 #include "framework/Launch.h"
 #include "framework/SpecialFolder.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
 #include "framework/ZipHandler.h"
+#include "install/SplitSetup.h"
 #include "setup/Scrambler.h"
 #include "tests/window/InstallerTest.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/HttpServers.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -63,8 +69,34 @@ class Payload : public installtest::InstallerTest {
     return contents;
   }
 
+  // A split setup of `parts` parts as its relocated copy runs it: the bundle on the disc with its
+  // further parts beside it, copied into folder 1234 of the temporary folder with the hand-over.
+  void WriteSplitInstaller(BundleWriter::BundleContents contents, int parts) {
+    contents.payloadParts = parts;
+    WriteInstaller(contents);
+    const std::string temporary = fw::SpecialFolder::Temporary().NativePath() + "/";
+    const auto copy = SplitSetup::Relocate(installtest::kInstaller, temporary, 1234);
+    ASSERT_TRUE(copy.copied);
+    fw::SetExecutableFileForTests(copy.copyPath + "/Contents/MacOS/Setup");
+    ASSERT_TRUE(Window().ReadData());
+  }
+
+  // Starts a case of a table afresh: no bundle on the disc, the disc's installer the one running.
+  void NewDisc() const {
+    fs::remove_all(Host(installtest::kDisk));
+    fw::SetExecutableFileForTests(installtest::kInstaller + "/Contents/MacOS/Setup");
+  }
+
   Tree ProductTree() const { return Snapshot(work_.Path() / "Product"); }
   Tree Applications() const { return Snapshot(Host("/Applications")); }
+  // The names in a folder, hidden ones included.
+  static std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (fs::exists(folder))
+      for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   // Whether the execute-after program of that name has run (it is not waited for).
   static bool AfterProgramRan(const BundleWriter::WrittenBundle& bundle, const std::string& afterName = "after") {
     for (int i = 0; i < 6000 && !fs::exists(bundle.resources / (afterName + ".runs")); ++i)
@@ -189,40 +221,60 @@ TEST_F(Payload, ReplacesAnExistingInstallationAsTheSetupSays) {
     EXPECT_EQ(Window().fTargetFolder, kProduct);
     if (c.replaced) {
       EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+      EXPECT_EQ(Names(Host("/Applications")), std::vector<std::string>{"Sample Product"});
     } else {
       EXPECT_EQ(Applications(), before);
     }
   }
 }
 
-// Something puts the folder back as soon as it is gone (a program still running from it, say).
-TEST_F(Payload, AFolderThatCannotBeRemovedStopsTheStep) {
-  WriteInstaller(Contents());
-  root_.Write("Applications/Sample Product/old file", "old");
-  std::atomic<bool> done = false;
-  std::thread keeper([&] {
-    while (!done) {
-      fs::create_directories(Host(kProduct));
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+constexpr char kInstallAborted[] =
+    "Install Aborted\n\nUnable to delete existing installed folder.  Reboot the computer and try again or manually "
+    "delete the previously installed application folder.";
+
+// A disk mounted on the folder in the way: an installation cannot be set aside, nor an old
+// patch staging folder removed, so nothing is installed.
+TEST_F(Payload, AFolderInTheWayThatCannotBeMovedOrRemovedStopsTheStep) {
+  struct Case {
+    std::string what;
+    bool patch;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {"an installation", false, kProduct},
+      {"a patch staging folder", true, std::string(kProduct) + "Patch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    root_.Write("Applications/Sample Product/old file", "old");
+    auto contents = Contents();
+    if (c.patch) contents.textFields[13] = "1";
+    WriteInstaller(contents);
+    fs::create_directories(Host(c.folder));
+    const testsupport::SmallDisk mounted(Host(c.folder), 1 << 20);
+    if (!mounted.Mounted()) GTEST_SKIP() << mounted.Why();
+    root_.Write(c.folder.substr(1) + "/in the way", "kept");
+    const Tree before = Applications();
+    testsupport::ScriptedUser user;
+    user.Press("OK");
+
+    Window().ExpandFolder();
+
+    EXPECT_EQ(Messages(user), std::vector<std::string>{kInstallAborted});
+    EXPECT_EQ(Window().fTargetFolder, c.folder);
+    if (c.patch) {
+      EXPECT_EQ(Names(Host("/Applications")), (std::vector<std::string>{"Sample Product", "Sample ProductPatch"}));
+    } else {
+      EXPECT_EQ(Applications(), before);
     }
-  });
-  testsupport::ScriptedUser user;
-  user.Press("OK");
-
-  Window().ExpandFolder();
-  done = true;
-  keeper.join();
-
-  EXPECT_EQ(Messages(user), (std::vector<std::string>{
-                                "Install Aborted\n\nUnable to delete existing installed folder.  Reboot the computer "
-                                "and try again or manually delete the previously installed application folder."}));
-  EXPECT_EQ(Window().fTargetFolder, kProduct);
-  EXPECT_EQ(Applications(), (Tree{{"Sample Product", "d 0755"}}));
+  }
 }
 
-// However the payload fails, the user hears of it once, nothing shows under the product's name,
-// and the rest of the step still runs.
-TEST_F(Payload, AFailedPayloadIsReportedOnceAndLeavesNothingHalfInstalled) {
+// However the payload fails, the user hears of it once, and the step stops there: the
+// installation that was there is back as it was (or nothing shows under the product's name),
+// and neither the post-install commands nor the execute-after program run.
+TEST_F(Payload, AFailedPayloadKeepsTheInstallationThatWasThere) {
   struct Case {
     std::string what;
     std::function<void(const fs::path& data2)> spoil;
@@ -235,24 +287,237 @@ TEST_F(Payload, AFailedPayloadIsReportedOnceAndLeavesNothingHalfInstalled) {
   };
   // Ten files that do not compress, so that half the archive is half the product.
   for (int i = 0; i < 10; ++i) work_.Write("Product/data " + std::to_string(i), std::string(100000, 'a' + i));
+  const fs::path runs = work_.Path() / "runs";
+  work_.Write("marks its run", "#!/bin/sh\necho ran >> '" + runs.string() + "'\n");
+  fs::permissions(work_.Path() / "marks its run", fs::perms(0755));
+  for (const bool installed : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string what = c.what + (installed ? ", over an installation" : "");
+      SCOPED_TRACE(what);
+      fs::remove_all(Host("/Applications"));
+      fs::create_directories(Host("/Applications"));
+      if (installed) root_.Write("Applications/Sample Product/old file", "old");
+      const Tree before = Applications();
+      auto contents = Contents();
+      contents.executeAfter = work_.Path() / "marks its run";
+      contents.textFields[29] = "createfolder=/Applications/Made after";
+      c.spoil(WriteInstaller(contents).resources / "Data2");
+      testsupport::ScriptedUser user;
+      user.Press("OK");
+
+      Window().ExpandFolder();
+
+      EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
+      EXPECT_EQ(Applications(), before);
+      EXPECT_EQ(Window().fTargetFolder, "");
+    }
+  }
+  // Had the program been opened after the first failure, it would have run by now.
+  EXPECT_FALSE(fs::exists(runs));
+}
+
+// The installation that was there stays until the new one stands complete: a quit asked for on
+// the way (the next-disc question's No, or during the unpacking wait) puts it back, and nothing
+// of the new one stays.
+TEST_F(Payload, AQuitOnTheWayBringsTheInstallationBack) {
+  struct Case {
+    std::string what;
+    bool split;
+  };
+  const std::vector<Case> cases = {
+      {"No to the next disc", true},
+      {"a quit while the unpacking is waited for", false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    fw::ResetQuitForTests();
+    NewDisc();
     fs::remove_all(Host("/Applications"));
-    fs::create_directories(Host("/Applications"));
-    const std::string afterName = "after " + c.what;
-    auto contents = Contents(afterName);
+    root_.Write("Applications/Sample Product/old file", "old");
+    const Tree before = Applications();
+    auto contents = Contents();
     contents.textFields[29] = "createfolder=/Applications/Made after";
-    const auto bundle = WriteInstaller(contents);
-    c.spoil(bundle.resources / "Data2");
+    testsupport::ScriptedUser user;
+    bool quitInTheWait = false;
+    if (c.split) {
+      WriteSplitInstaller(contents, 2);
+      fs::remove(Host(installtest::kDisk + "Data#End"));
+      user.Press("Btn3");
+    } else {
+      WriteInstaller(contents);
+      quitInTheWait = true;
+    }
+    fw::SetTestClock(
+        [&] {
+          if (quitInTheWait && Window().ProgressBar1().Visible()) fw::Quit(0);
+          return clock_++;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+
+    Window().ExpandFolder();
+
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_EQ(user.StepsLeft(), 0u);
+    EXPECT_EQ(Applications(), before);
+    EXPECT_EQ(Window().fTargetFolder, "");
+  }
+}
+
+// While the copy's failure shows, another user who may write the Applications folder puts a
+// link to the user's private file where the archive was to be: nothing is restored after a
+// failed copy, and the link goes without its file being touched.
+TEST_F(Payload, NothingIsRestoredAfterAFailedCopy) {
+  const auto bundle = WriteInstaller(Contents());
+  fs::remove(bundle.resources / "Data2");
+  const fs::path secret = root_.Write("Users/Shared/secret", "the user's own bytes");
+  fs::permissions(secret, fs::perms(0600));
+  testsupport::ScriptedUser user;
+  user.Then([&](fw::Window& message) {
+    fs::create_symlink(secret, Host("/Applications/Sample Product.zip"));
+    testsupport::PressControl(message, "OK");
+  });
+
+  Window().ExpandFolder();
+
+  EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
+  EXPECT_EQ(testsupport::ReadFile(secret), "the user's own bytes");
+  EXPECT_EQ(fs::status(secret).permissions(), fs::perms(0600));
+  EXPECT_TRUE(fs::is_empty(Host("/Applications")));
+}
+
+// A run that was killed before the new product stood complete left the installation set aside
+// under a hidden name: it comes back while the product's name is free, and goes only once a new
+// product stands complete.
+TEST_F(Payload, AnInstallationLeftSetAsideComesBackOrGoesOnceTheNewOneIsWhole) {
+  root_.Write("Applications/.Other.previous/kept", "another product's");
+  root_.Write("Applications/.Sample Product.previous/old file", "old");
+
+  // Found, and then the existing installation the question is about.
+  auto contents = Contents();
+  contents.dataFields[7] = "1";
+  WriteInstaller(contents);
+  testsupport::ScriptedUser declining;
+  declining.Press("CancelBtn");
+  Window().ExpandFolder();
+  EXPECT_EQ(declining.Seen().size(), 1u);
+  EXPECT_EQ(Applications(), (Tree{{".Other.previous", "d 0755"},
+                                  {".Other.previous/kept", "f 0644 another product's"},
+                                  {"Sample Product", "d 0755"},
+                                  {"Sample Product/old file", "f 0644 old"}}));
+
+  // Beside a product that stands under the name, they stay until the new one is whole.
+  root_.Write("Applications/.Sample Product.previous-3/old file", "older");
+  WriteInstaller(Contents());
+  Window().ExpandFolder();
+  EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+  EXPECT_EQ(Names(Host("/Applications")), (std::vector<std::string>{".Other.previous", "Sample Product"}));
+}
+
+// After a complete install nothing of the installer's own is left beside the product or in the
+// user's temporary folder (but the relocated copy, which is not the payload step's).
+TEST_F(Payload, ACompleteInstallLeavesNothingOfItsOwn) {
+  for (const bool split : {false, true}) {
+    SCOPED_TRACE(split ? "split" : "whole");
+    NewDisc();
+    fs::remove_all(Host("/Applications"));
+    root_.Write("Applications/Sample Product/old file", "old");
+    if (split) {
+      WriteSplitInstaller(Contents(), 3);
+    } else {
+      WriteInstaller(Contents());
+    }
+
+    Window().ExpandFolder();
+
+    EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+    EXPECT_EQ(Names(Host("/Applications")), std::vector<std::string>{"Sample Product"});
+    EXPECT_EQ(Names(Host(fw::SpecialFolder::Temporary().NativePath())),
+              split ? std::vector<std::string>{"1234"} : std::vector<std::string>{});
+  }
+}
+
+// The payload step on a disk of its own, small enough to fill: the host root is a tmpfs.
+class PayloadOnASmallDisk : public Payload {
+ protected:
+  void SetUp() override {
+    disk_.emplace(root_.Path(), 32 << 20);
+    if (!disk_->Mounted()) GTEST_SKIP() << disk_->Why();
+    Payload::SetUp();
+    // A product that does not compress, so that the archive is as large as the product.
+    std::string data(kProductBytes, '\0');
+    uint32_t seed = 7;
+    for (char& ch : data) ch = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+    work_.Write("Product/data", data);
+  }
+
+  static constexpr uint64_t kProductBytes = 2 << 20;
+  static constexpr uint64_t kPage = 4096;
+  std::optional<testsupport::SmallDisk> disk_;
+};
+
+// Whichever write meets the full disk fails the install: the user hears of it, nothing of the
+// new product stays, and the installation that was there is back as it was.
+TEST_F(PayloadOnASmallDisk, AFullDiskKeepsTheInstallationThatWasThere) {
+  struct Case {
+    std::string what;
+    bool split;
+    std::function<uint64_t(uint64_t archive)> free;
+  };
+  const std::vector<Case> cases = {
+      {"the copy of Data2", false, [](uint64_t archive) { return archive / 2; }},
+      {"the join", true, [](uint64_t archive) { return archive / 2; }},
+      // The restore rewrites the archive in place and needs no space: the unpacking fails.
+      {"the restore on the disk the copy filled", false,
+       [](uint64_t archive) { return (archive + kPage - 1) / kPage * kPage; }},
+      {"the unpacking", false, [](uint64_t archive) { return archive + kProductBytes / 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(root_.Path() / ".filler");
+    NewDisc();
+    fs::remove_all(Host("/Applications"));
+    root_.Write("Applications/Sample Product/old file", "old");
+    const Tree before = Applications();
+    auto contents = Contents();
+    contents.textFields[29] = "createfolder=/Applications/Made after";
+    uint64_t archive = 0;
+    if (c.split) {
+      WriteSplitInstaller(contents, 2);
+      archive = fs::file_size(Host(installtest::kInstaller + "/Contents/Resources/Data#1")) +
+                fs::file_size(Host(installtest::kDisk + "Data#End"));
+    } else {
+      archive = fs::file_size(WriteInstaller(contents).resources / "Data2");
+    }
+    ASSERT_TRUE(disk_->LeaveFree(c.free(archive)));
     testsupport::ScriptedUser user;
     user.Press("OK");
 
     Window().ExpandFolder();
 
     EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
-    EXPECT_EQ(Applications(), (Tree{{"Made after", "d 0755"}}));
-    EXPECT_TRUE(AfterProgramRan(bundle, afterName));
+    EXPECT_EQ(Applications(), before);
+    EXPECT_EQ(Window().fTargetFolder, "");
   }
+}
+
+// A downloaded option that does not fit is reported, and nothing of it stays.
+TEST_F(PayloadOnASmallDisk, AnOptionThatDoesNotFitIsNotStored) {
+  WriteInstaller(Contents());
+  Window().ExpandFolder();
+  ASSERT_EQ(Snapshot(Host(kProduct)), ProductTree());
+  testsupport::HttpServer server;
+  server.Serve("/files/extras.zip", std::string(200000, 'z'));
+  fw::SetTestClock({}, {});  // the download waits on the real clock
+  ASSERT_TRUE(disk_->LeaveFree(100000));
+  testsupport::ScriptedUser user;
+  user.Wait().Press("OK");
+
+  EXPECT_FALSE(Window().DownloadURL(server.Url("/files/extras.zip"), "extras.zip", kProduct, false));
+
+  EXPECT_TRUE(user.Seen().back().Shows("Install of download failed.  Check account permissions."));
+  EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+  EXPECT_EQ(Names(Host("/Applications")), std::vector<std::string>{"Sample Product"});
+  EXPECT_EQ(Names(Host(fw::SpecialFolder::Temporary().NativePath())), std::vector<std::string>{});
 }
 
 // A patch unpacks beside the installed folder, into "<name>Patch", which the patch step applies

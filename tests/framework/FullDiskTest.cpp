@@ -1,0 +1,48 @@
+// Writes that meet a full disk, on a small disk of the test's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "framework/HostRoot.h"
+#include "framework/ZipExpansion.h"
+#include "framework/ZipHandler.h"
+#include "tests/support/FileFixtures.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of `size` bytes that does not compress.
+std::string Noise(size_t size) {
+  std::string bytes(size, '\0');
+  uint32_t seed = 99;
+  for (char& ch : bytes) ch = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
+  return bytes;
+}
+
+// A zip archive's file data that does not fit fails the expansion (the write's warning is no
+// success), and the handler leaves nothing of it behind.
+TEST(FullDisk, FailsAnUnpackingThatDoesNotFit) {
+  testsupport::TempFolder folder;
+  const testsupport::SmallDisk disk(folder.Path(), 4 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const fs::path archive = folder.Path() / "Product.zip";
+  testsupport::WriteZip(archive, {{"Product/small", testsupport::ZipEntry::File, "small"},
+                                  {"Product/large", testsupport::ZipEntry::File, Noise(1 << 20)}});
+  ASSERT_TRUE(disk.LeaveFree(512 << 10));
+
+  std::string error;
+  EXPECT_FALSE(fw::ExpandZipArchive(archive, folder.Path() / "out", error));
+  EXPECT_NE(error.find("large"), std::string::npos) << error;
+
+  fs::remove_all(folder.Path() / "out");
+  ASSERT_TRUE(disk.LeaveFree(512 << 10));
+  fw::HostRoot::Set(folder.Path());
+  EXPECT_FALSE(fw::ZipHandler::UnpackBeside(fw::FolderItem("/Product.zip")).succeeded);
+  EXPECT_EQ(testsupport::Snapshot(folder.Path()).size(), 2u) << "only the archive and the filler";
+}
+
+}  // namespace
