@@ -44,7 +44,8 @@ bool PutBack(const std::string& setAside, const fw::FolderItem& target) {
   const auto parent = target.Parent();
   if (!parent) return false;
   const std::string name = target.Name();
-  return fw::ExclusiveMove(fw::FolderItem(setAside).FsPath(), parent->FsPath(), [&name](int) { return name; }, 1)
+  return fw::ExclusiveMove(
+             fw::FolderItem(setAside).FsPath(), parent->FsPath(), [&name](int) { return name; }, 1)
       .name.has_value();
 }
 
@@ -102,8 +103,8 @@ std::optional<std::string> SetAside(const std::string& targetFolder) {
   const fw::FolderItem target(targetFolder);
   const auto parent = target.Parent();
   if (!parent) return std::nullopt;
-  const auto moved =
-      fw::ExclusiveMove(target.FsPath(), parent->FsPath(), fw::NumberedName(SetAsideStem(target.Name()), ""), kSetAsideNames);
+  const auto moved = fw::ExclusiveMove(target.FsPath(), parent->FsPath(),
+                                       fw::NumberedName(SetAsideStem(target.Name()), ""), kSetAsideNames);
   if (!moved.name) return std::nullopt;
   return parent->Child(*moved.name).NativePath();
 }

@@ -58,11 +58,11 @@ void RemoveSetAside(const std::string& targetFolder);
 
 // What one run of the step has put on disk on its way to the product.
 struct Attempt {
-  std::string targetFolder;               // where the product is to stand (a patch's staging folder)
-  std::string archivePath;                // the working archive beside it
-  std::optional<std::string> setAside;    // where the installation that stood there waits meanwhile
-  std::optional<fw::FileIdentity> made;   // the working archive, as the copy or the join wrote it
-  bool opened = false;                    // the working archive went to the zip handler
+  std::string targetFolder;              // where the product is to stand (a patch's staging folder)
+  std::string archivePath;               // the working archive beside it
+  std::optional<std::string> setAside;   // where the installation that stood there waits meanwhile
+  std::optional<fw::FileIdentity> made;  // the working archive, as the copy or the join wrote it
+  bool opened = false;                   // the working archive went to the zip handler
 };
 
 // Notes the working archive that the copy or the join has just written; false when there is

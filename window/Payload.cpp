@@ -32,7 +32,9 @@ bool ReplacementAccepted(const MorvexWindow& main, const std::string& folder) {
   return dialog.fBtnName == "OKBtn";
 }
 
-void ShowInstallationFailed(const MorvexWindow& main) { fw::MsgBox(main.CustomLabel(kInstallationFailed, main.Label(13))); }
+void ShowInstallationFailed(const MorvexWindow& main) {
+  fw::MsgBox(main.CustomLabel(kInstallationFailed, main.Label(13)));
+}
 
 void ShowInstallAborted() {
   const std::string& lineBreak = ViewConst::gLineBreak;

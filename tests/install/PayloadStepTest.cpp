@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "framework/HostRoot.h"
-#include "setup/Scrambler.h"
 #include "framework/Shell.h"
 #include "framework/TestHooks.h"
+#include "setup/Scrambler.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -130,9 +130,9 @@ TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
 TEST(PayloadStep, OnlyTheInstallersOwnHiddenNamesAreSetAsideNames) {
   for (const std::string name : {".Product.previous", ".Product.previous-1", ".Product.previous-27"})
     EXPECT_TRUE(PayloadStep::IsSetAsideName(name, "Product")) << name;
-  for (const std::string name : {"Product.previous", ".Product", ".Product.previous-", ".Product.previous-1a",
-                                 ".Product.previous.previous", ".Product.previousX", ".product.previous",
-                                 ".Product 2.previous", ".Other.previous"})
+  for (const std::string name :
+       {"Product.previous", ".Product", ".Product.previous-", ".Product.previous-1a", ".Product.previous.previous",
+        ".Product.previousX", ".product.previous", ".Product 2.previous", ".Other.previous"})
     EXPECT_FALSE(PayloadStep::IsSetAsideName(name, "Product")) << name;
   // Another product whose name ends like a set-aside one is not taken for it.
   EXPECT_FALSE(PayloadStep::IsSetAsideName(".Product.previous-1.previous", "Product"));

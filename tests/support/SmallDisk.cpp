@@ -65,8 +65,8 @@ bool SmallDisk::LeaveFree(uint64_t bytes) const {
   const int fd = ::open((folder_ / ".filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   struct stat filler {};
-  const bool grown = ::fstat(fd, &filler) == 0 &&
-                     ::fallocate(fd, 0, filler.st_size, static_cast<off_t>(free - bytes)) == 0;
+  const bool grown =
+      ::fstat(fd, &filler) == 0 && ::fallocate(fd, 0, filler.st_size, static_cast<off_t>(free - bytes)) == 0;
   ::close(fd);
   return grown && FreeBytes() == bytes;
 }
