@@ -81,6 +81,20 @@ class Payload : public installtest::InstallerTest {
     ASSERT_TRUE(Window().ReadData());
   }
 
+  // Runs the step, expecting it to fail with its one message and to leave the Applications
+  // folder as it found it, with no target for what follows.
+  void ExpectAFailureThatChangesNothing() {
+    const Tree before = Applications();
+    testsupport::ScriptedUser user;
+    user.Press("OK");
+
+    Window().ExpandFolder();
+
+    EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
+    EXPECT_EQ(Applications(), before);
+    EXPECT_EQ(Window().fTargetFolder, "");
+  }
+
   // Starts a case of a table afresh: no bundle on the disc, the disc's installer the one running.
   void NewDisc() const {
     fs::remove_all(Host(installtest::kDisk));
@@ -297,19 +311,11 @@ TEST_F(Payload, AFailedPayloadKeepsTheInstallationThatWasThere) {
       fs::remove_all(Host("/Applications"));
       fs::create_directories(Host("/Applications"));
       if (installed) root_.Write("Applications/Sample Product/old file", "old");
-      const Tree before = Applications();
       auto contents = Contents();
       contents.executeAfter = work_.Path() / "marks its run";
       contents.textFields[29] = "createfolder=/Applications/Made after";
       c.spoil(WriteInstaller(contents).resources / "Data2");
-      testsupport::ScriptedUser user;
-      user.Press("OK");
-
-      Window().ExpandFolder();
-
-      EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
-      EXPECT_EQ(Applications(), before);
-      EXPECT_EQ(Window().fTargetFolder, "");
+      ExpectAFailureThatChangesNothing();
     }
   }
   // Had the program been opened after the first failure, it would have run by now.
@@ -477,7 +483,6 @@ TEST_F(PayloadOnASmallDisk, AFullDiskKeepsTheInstallationThatWasThere) {
     NewDisc();
     fs::remove_all(Host("/Applications"));
     root_.Write("Applications/Sample Product/old file", "old");
-    const Tree before = Applications();
     auto contents = Contents();
     contents.textFields[29] = "createfolder=/Applications/Made after";
     uint64_t archive = 0;
@@ -489,14 +494,7 @@ TEST_F(PayloadOnASmallDisk, AFullDiskKeepsTheInstallationThatWasThere) {
       archive = fs::file_size(WriteInstaller(contents).resources / "Data2");
     }
     ASSERT_TRUE(disk_->LeaveFree(c.free(archive)));
-    testsupport::ScriptedUser user;
-    user.Press("OK");
-
-    Window().ExpandFolder();
-
-    EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
-    EXPECT_EQ(Applications(), before);
-    EXPECT_EQ(Window().fTargetFolder, "");
+    ExpectAFailureThatChangesNothing();
   }
 }
 
