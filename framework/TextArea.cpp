@@ -10,9 +10,10 @@ class PlainEdit : public QPlainTextEdit {
   PlainEdit(QWidget* parent, const TextArea* owner) : QPlainTextEdit(parent), owner_(owner) {}
 
  protected:
-  // Asked for Tab and Shift-Tab before any key handling; true keeps the focus here.
+  // Asked for Tab and Shift-Tab before any key handling. Only Tab stays here as text: Shift-Tab
+  // still moves the focus back, so that the area never traps it.
   bool focusNextPrevChild(bool next) override {
-    if (owner_->AcceptTabs()) return true;
+    if (owner_->AcceptTabs()) return next || QWidget::focusNextPrevChild(false);
     return QPlainTextEdit::focusNextPrevChild(next);
   }
 

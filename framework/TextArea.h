@@ -19,7 +19,7 @@ class TextArea : public Control {
   bool ReadOnly() const;
   void SetReadOnly(bool readOnly);
   // Tab is text input for the area instead of moving the focus on; a read-only area then
-  // takes the key without changing anything.
+  // takes the key without changing anything. Shift-Tab and Control-Tab still move the focus.
   bool AcceptTabs() const { return acceptTabs_; }
   void SetAcceptTabs(bool accept) { acceptTabs_ = accept; }
 

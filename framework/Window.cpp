@@ -31,6 +31,12 @@ class DialogWidget : public QDialog {
     if (owner_->HasCloseButton()) owner_->Hide();
   }
   void keyPressEvent(QKeyEvent* event) override {
+    // Control-Tab reaches the window from any control, even one that takes Tab as text.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+      owner_->FocusNext(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+      return;
+    }
     switch (event->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:

@@ -88,7 +88,8 @@ class Window {
 
   // Keyboard: Return presses the visible, enabled default button; Escape the cancel button;
   // Tab moves the focus to the next control that takes it, by tab index (equal indexes keep
-  // creation order), and Shift-Tab back. False when no control takes the focus.
+  // creation order), and Shift-Tab back; Control-Tab and Control-Shift-Tab likewise, also out of
+  // a text that takes Tab as input. False when no control takes the focus.
   void PressDefault();
   void PressCancel();
   bool FocusNext(bool forward);

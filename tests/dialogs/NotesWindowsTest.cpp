@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTextBrowser>
 #include <string>
 #include <vector>
@@ -111,6 +113,97 @@ TEST(LicenseAgreementWindow, MarkupAndLineFeedsShowAsWritten) {
   window.ShowModal();
   ASSERT_EQ(user.Seen().size(), 1u);
   EXPECT_TRUE(user.Seen()[0].Shows(text));
+}
+
+// A key as a person types it, with its modifiers.
+struct Chord {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+const Chord kTab{Qt::Key_Tab};
+const Chord kShiftTab{Qt::Key_Tab, Qt::ShiftModifier};
+const Chord kBacktab{Qt::Key_Backtab, Qt::ShiftModifier};  // Shift-Tab as the X keyboard sends it
+const Chord kCtrlTab{Qt::Key_Tab, Qt::ControlModifier};
+const Chord kCtrlShiftTab{Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier};
+const Chord kSpace{Qt::Key_Space};
+const Chord kReturn{Qt::Key_Return};
+const Chord kEscape{Qt::Key_Escape};
+
+// The chord goes where a person's keys arrive: to whatever control has the focus.
+testsupport::ScriptedUser::Step Type(Chord chord) {
+  return [chord](fw::Window& window) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus->window() != window.Widget()) {
+      ADD_FAILURE() << "no control of the window has the focus";
+      window.Hide();
+      return;
+    }
+    QTest::keyClick(focus, chord.key, chord.modifiers);
+  };
+}
+
+// The window manager activates a modal after it is shown; keys reach it only then.
+void AwaitActive(fw::Window& window) { EXPECT_TRUE(QTest::qWaitForWindowActive(window.Widget())); }
+
+struct KeyboardCase {
+  const char* name;
+  bool quitHidden;
+  std::vector<Chord> keys;
+  const char* pressed;
+};
+
+// Tab is text in the area; Control-Tab and Shift-Tab still take the focus to the buttons, where
+// the keyboard presses them. Escape ends nothing: the window has no cancel button.
+TEST(LicenseAgreementWindow, TheKeyboardLeavesTheTextAndPressesEitherButton) {
+  const KeyboardCase cases[] = {
+      {"Control-Tab, Space", false, {kCtrlTab, kSpace}, "QuitBtn"},
+      {"Tab stays in the text, Control-Tab", false, {kTab, kTab, kCtrlTab, kSpace}, "QuitBtn"},
+      {"Control-Tab on to the accept button", false, {kCtrlTab, kCtrlTab, kSpace}, "OKBtn"},
+      {"Control-Tab, then Tab", false, {kCtrlTab, kTab, kSpace}, "OKBtn"},
+      {"Shift-Tab back to the last button", false, {kShiftTab, kSpace}, "OKBtn"},
+      {"Shift-Tab twice", false, {kShiftTab, kShiftTab, kSpace}, "QuitBtn"},
+      {"Backtab", false, {kBacktab, kSpace}, "OKBtn"},
+      {"Control-Shift-Tab", false, {kCtrlShiftTab, kSpace}, "OKBtn"},
+      {"Escape does nothing", false, {kEscape, kCtrlTab, kSpace}, "QuitBtn"},
+      {"Return on Quit presses the default", false, {kCtrlTab, kReturn}, "OKBtn"},
+      {"Quit hidden: Control-Tab", true, {kCtrlTab, kSpace}, "OKBtn"},
+      {"Quit hidden: Shift-Tab", true, {kShiftTab, kSpace}, "OKBtn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LicenseAgreementWindow window;
+    window.AgreementEdit().SetText("Terms\n\tindented");
+    window.QuitBtn().SetVisible(!c.quitHidden);
+    testsupport::ScriptedUser user;
+    user.Then([](fw::Window& w) {
+      AwaitActive(w);
+      EXPECT_EQ(QApplication::focusWidget(), static_cast<LicenseAgreementWindow&>(w).AgreementEdit().Widget());
+    });
+    for (const Chord& chord : c.keys) user.Then(Type(chord));
+    window.ShowModal();
+    EXPECT_EQ(window.fBtnName, c.pressed);
+    EXPECT_EQ(window.AgreementEdit().Text(), "Terms\n\tindented");
+  }
+}
+
+// The page's links take Tab before the buttons do; neither traps the focus.
+TEST(THtmlNotesDlg, TheKeyboardLeavesThePageAndPressesEitherButton) {
+  const KeyboardCase cases[] = {
+      {"Tab past the link", false, {kTab, kTab, kSpace}, "ContinueBtn"},
+      {"Shift-Tab past the link", false, {kShiftTab, kShiftTab, kSpace}, "QuitBtn"},
+  };
+  testsupport::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    THtmlNotesDlg window;
+    window.MyHTMLViewer().LoadPage("<html><p>Read <a href=\"https://example.test/\">the terms</a>.</p></html>",
+                                   fw::FolderItem(testsupport::SystemPath(folder.Path() / "page")));
+    testsupport::ScriptedUser user;
+    user.Then(AwaitActive);
+    for (const Chord& chord : c.keys) user.Then(Type(chord));
+    window.ShowModal();
+    EXPECT_EQ(window.fBtnName, c.pressed);
+  }
 }
 
 TEST(THtmlNotesDlg, ShowsThePageRendered) {
