@@ -44,6 +44,8 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
                                                               place.expansionFolder, true);
     FinishPlacement(expanded, place, "Install failed for selected choice");
   }
+  // A quit in any message or wait ends the expansion there: nothing further is placed or opened.
+  if (fw::QuitRequested()) return;
 
   if (!options.empty()) {
     for (const auto& entry : PickInstall::PickedOptions(fInstallOptions, options)) {
@@ -59,12 +61,14 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
                                               place.expansionFolder, true);
       }
       FinishPlacement(expanded, place, "Install failed for option " + entry.caption);
+      if (fw::QuitRequested()) return;
     }
   }
 
   if (!fPostInstallNotes.empty()) {
     MyProcessToTop();
     ShowNotesToRead(fPostInstallNotes, CustomLabel("Release Notes", Label(26)), CustomLabel("OK", Label(4)));
+    if (fw::QuitRequested()) return;
   }
   if (!fCompletionURL.empty()) fw::ShowURL(fCompletionURL);
 }

@@ -35,14 +35,18 @@ bool Accepted(const MorvexWindow& main, const std::string& text, const AcceptedT
 
 }  // namespace
 
+// A quit requested during a step ends the run after it, whatever the step's window was left with:
+// nothing further is installed, expanded or opened.
 void MorvexWindow::OKBtnClicked() {
-  if (!fPreInstallNotes.empty() && !Accepted(*this, fPreInstallNotes, kPreInstallNotes)) return;
-  if (!fAgreement.empty() && !Accepted(*this, fAgreement, kAgreement)) return;
+  if (!fPreInstallNotes.empty() && (!Accepted(*this, fPreInstallNotes, kPreInstallNotes) || fw::QuitRequested()))
+    return;
+  if (!fAgreement.empty() && (!Accepted(*this, fAgreement, kAgreement) || fw::QuitRequested())) return;
   InstallBtn().SetEnabled(false);
   std::string choice;
   std::string options;
-  if (!SelectChoiceAndOptions(choice, options)) return;
+  if (!SelectChoiceAndOptions(choice, options) || fw::QuitRequested()) return;
   ExpandFolder();
+  if (fw::QuitRequested()) return;
   // After a relocation the copy installs; this process has nothing to expand.
   if (!fRelocationUndertaken) ExpandChoiceAndOptions(choice, options);
   fw::Quit(0);

@@ -1,4 +1,5 @@
 #include "choices/PickInstall.h"
+#include "framework/Application.h"
 #include "framework/MsgBox.h"
 #include "http/HttpRequests.h"
 #include "window/MorvexWindow.h"
@@ -9,6 +10,7 @@
 bool MorvexWindow::DownloadURL(const std::string& url, const std::string& archiveName, const std::string& targetPath,
                                bool /*intoTemporaryFolder*/) {
   const std::string body = GlobalsLm::HttpGet(url, 60);
+  if (fw::QuitRequested()) return false;  // the wait ended with a quit: nothing is stored
   if (body.size() < PickInstall::kLeastDownloadBytes) {
     fw::MsgBox("Setup file download failed.");
     return false;

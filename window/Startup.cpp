@@ -57,9 +57,9 @@ void MorvexWindow::DoStartup() {
     MyProcessToTop();
     std::string choice;
     std::string options;
-    if (SelectChoiceAndOptions(choice, options)) {
+    if (SelectChoiceAndOptions(choice, options) && !fw::QuitRequested()) {
       ExpandFolder();
-      // No further disc: the user has ended the installation.
+      // A quit in the payload step (No to a further disc, say) ends the installation there.
       if (!fw::QuitRequested()) ExpandChoiceAndOptions(choice, options);
     }
     // Also after Quit in a selection dialog: a hidden window would leave nothing to quit with.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <filesystem>
 
@@ -112,6 +114,23 @@ void TypeInto(fw::Window& window, const std::string& control, const std::string&
 
 void PressKey(fw::Window& window, int qtKey) { QTest::keyClick(window.Widget(), static_cast<Qt::Key>(qtKey)); }
 
+void TypeKey(fw::Window& window, int qtKey, int qtModifiers) {
+  QDialog* dialog = window.Widget();
+  if (!dialog->isActiveWindow()) {
+    dialog->activateWindow();
+    QCoreApplication::processEvents();
+  }
+  QWidget* focus = dialog->focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : dialog, static_cast<Qt::Key>(qtKey),
+                  static_cast<Qt::KeyboardModifiers>(qtModifiers));
+}
+
+void CloseByWindowManager(fw::Window& window) {
+  // The close request reaches the toolkit's window, as one from the window manager does.
+  QCloseEvent close;
+  QCoreApplication::sendEvent(window.Widget()->windowHandle(), &close);
+}
+
 void HoldKey(int qtKey, bool held) {
   QKeyEvent event(held ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier);
   QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
@@ -153,12 +172,18 @@ ScriptedUser& ScriptedUser::Type(const std::string& control, const std::string& 
 }
 
 ScriptedUser& ScriptedUser::Return() {
-  return Then([](fw::Window& w) { PressKey(w, Qt::Key_Return); });
+  return Then([](fw::Window& w) { TypeKey(w, Qt::Key_Return); });
 }
 
 ScriptedUser& ScriptedUser::Escape() {
-  return Then([](fw::Window& w) { PressKey(w, Qt::Key_Escape); });
+  return Then([](fw::Window& w) { TypeKey(w, Qt::Key_Escape); });
 }
+
+ScriptedUser& ScriptedUser::QuitKeys() {
+  return Then([](fw::Window& w) { TypeKey(w, Qt::Key_Q, Qt::ControlModifier); });
+}
+
+ScriptedUser& ScriptedUser::CloseWindow() { return Then(CloseByWindowManager); }
 
 ScriptedUser& ScriptedUser::Wait(Step onShow) {
   return Then([this, onShow](fw::Window& w) {

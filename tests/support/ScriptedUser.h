@@ -35,6 +35,10 @@ class ScriptedUser {
   ScriptedUser& Type(const std::string& control, const std::string& text);
   ScriptedUser& Return();
   ScriptedUser& Escape();
+  // Ctrl+Q, the application's Quit shortcut, typed in the window.
+  ScriptedUser& QuitKeys();
+  // The window manager's close (the title bar's close box, or its keyboard command).
+  ScriptedUser& CloseWindow();
   // The person does nothing: the modal must end by itself (a wait window hidden by its own
   // timer). `onShow` runs once when it appears.
   ScriptedUser& Wait(Step onShow = {});
@@ -64,7 +68,13 @@ class ScriptedUser {
 // A person's actions inside a step. A press is a click on a push button, radio button or check box.
 void PressControl(fw::Window& window, const std::string& control, int index = -1);
 void TypeInto(fw::Window& window, const std::string& control, const std::string& text);
+// A key sent to the window itself, past its focused control: for tests of the window's own keys.
 void PressKey(fw::Window& window, int qtKey);
+// A key typed as a person's arrives: at the focused control of the window, made the active one, so
+// that the application's shortcuts, the control and then the window see it in the toolkit's order.
+void TypeKey(fw::Window& window, int qtKey, int qtModifiers = 0);
+// What the window manager sends when the user closes the window.
+void CloseByWindowManager(fw::Window& window);
 // Presses (held true) or releases a key in the application, wherever the focus is.
 void HoldKey(int qtKey, bool held);
 SeenModal Describe(const fw::Window& window);

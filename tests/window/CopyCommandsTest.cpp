@@ -171,6 +171,7 @@ TEST_F(CopyCommands, CopyFormConditionsAndDestinations) {
     Write("/Out/file.txt", "old");
     Folder("/Cond");
     Folder("~/Library");
+    Write("~/kept.txt", "old");
   };
   RunPostInstall({
       {"a file, its parents made", "file.txt=UserAccount/Deep/er/file.txt", {}, {},
@@ -188,6 +189,8 @@ TEST_F(CopyCommands, CopyFormConditionsAndDestinations) {
       {"an absence condition met", "file.txt={UserAccount/new.txt}/ignored", existing, {},
        {{"~/new.txt", "product file"}}, {"/ignored"}},
       {"an absence condition not met", "file.txt={/Out/file.txt}", existing, {}, {{"/Out/file.txt", "old"}}, {}},
+      {"an absence condition not met in the home folder", "file.txt={UserAccount/kept.txt}", existing, {},
+       {{"~/kept.txt", "old"}}, {}},
       {"an absent folder counts as something there", "file.txt={/Cond}", existing, {}, {{"/Cond", kFolder}}, {}},
       {"the absence condition decides over a missing folder", "file.txt=[/NoSuch]{/Out/new.txt}", existing, {},
        {{"/Out/new.txt", "product file"}}, {}},

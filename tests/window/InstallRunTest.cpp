@@ -11,6 +11,7 @@
 
 #include "framework/Application.h"
 #include "framework/TestHooks.h"
+#include "install/NotesWindow.h"
 #include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TempFolder.h"
@@ -62,12 +63,17 @@ class InstallRun : public installtest::InstallerTest {
   bool NothingInstalled() const { return fs::is_empty(Host("/Applications")); }
 };
 
-// One press of a person in a notes window: a button's name, or "Return" / "Escape".
+// One act of a person in a window: a button's name, or "Return", "Escape", "Close" (the window
+// manager's) or "Ctrl+Q".
 void Answer(testsupport::ScriptedUser& user, const std::string& press) {
   if (press == "Return") {
     user.Return();
   } else if (press == "Escape") {
     user.Escape();
+  } else if (press == "Close") {
+    user.CloseWindow();
+  } else if (press == "Ctrl+Q") {
+    user.QuitKeys();
   } else {
     user.Press(press);
   }
@@ -188,6 +194,45 @@ INSTANTIATE_TEST_SUITE_P(
                 {"Pre-Installation Notes | Read me |   | OK", "License Agreement | The terms. |   | I Agree"},
                 false}),
     [](const testing::TestParamInfo<RunCase>& param) { return param.param.name; });
+
+// Only the accept button accepts a text, whichever way the window ends; a way that does not end it
+// leaves it up for the next act (an act left over fails the test).
+TEST_F(InstallRun, OnlyTheAcceptButtonAcceptsTheNotes) {
+  struct Case {
+    std::vector<std::string> acts;
+    bool accepted;
+  };
+  const std::pair<std::string, std::vector<Case>> windows[] = {
+      {"Read me",
+       {{{"OKBtn"}, true},
+        {{"Return"}, true},
+        {{"QuitBtn"}, false},
+        {{"Escape", "Close", "OKBtn"}, true},
+        {{"Escape", "Close", "QuitBtn"}, false},
+        {{"Ctrl+Q"}, false}}},
+      {"<html>Read me</html>",
+       {{{"ContinueBtn"}, true},
+        {{"Return"}, true},
+        {{"QuitBtn"}, false},
+        {{"Escape"}, false},
+        {{"Close", "ContinueBtn"}, true},
+        {{"Ctrl+Q"}, false}}},
+  };
+  WriteRunInstaller({});
+  for (const auto& [text, cases] : windows) {
+    for (const auto& c : cases) {
+      std::string acts;
+      for (const auto& act : c.acts) acts += act + " ";
+      SCOPED_TRACE(text + ": " + acts);
+      fw::ResetQuitForTests();
+      testsupport::ScriptedUser user;
+      for (const auto& act : c.acts) Answer(user, act);
+      NotesWindow notes(text);
+      EXPECT_EQ(notes.ShowModal(), c.accepted);
+      EXPECT_EQ(fw::QuitRequested(), c.acts.back() == "Ctrl+Q");
+    }
+  }
+}
 
 // As a person: Install on the shown window. It is disabled before the first window comes up, and
 // the installer ends with 0 whether the run went all the way (two quit requests) or not.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "app/App.h"
 #include "choices/TChoiceDlg.h"
 #include "choices/TOptionsDlg.h"
+#include "framework/Application.h"
+#include "framework/TestHooks.h"
 #include "tests/support/ScriptedUser.h"
 #include "window/MorvexWindow.h"
 
@@ -151,6 +155,38 @@ TEST(SelectChoiceAndOptions, QuitEndsTheSelection) {
     EXPECT_FALSE(picks.result);
     EXPECT_EQ(picks.choice, "A");
     EXPECT_EQ(picks.options, "X");
+  }
+}
+
+// Only Continue goes on, whichever way a dialog ends; Escape and the window manager's close leave
+// it up for the next act (an act left over fails the test).
+TEST(SelectChoiceAndOptions, OnlyContinueGoesOn) {
+  App::Instance();  // its menu bar carries Ctrl+Q into the dialogs
+  using User = testsupport::ScriptedUser;
+  struct Case {
+    const char* how;
+    std::function<void(User&)> act;
+    bool result;
+  };
+  const Case cases[] = {
+      {"Continue", [](User& u) { u.Press("ContinueBtn"); }, true},
+      {"Return", [](User& u) { u.Return(); }, true},
+      {"Quit", [](User& u) { u.Press("QuitBtn"); }, false},
+      {"Escape, close, Continue", [](User& u) { u.Escape().CloseWindow().Press("ContinueBtn"); }, true},
+      {"Escape, close, Quit", [](User& u) { u.Escape().CloseWindow().Press("QuitBtn"); }, false},
+      {"Ctrl+Q", [](User& u) { u.QuitKeys(); }, false},
+  };
+  for (const bool choiceDialog : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(choiceDialog ? "choice dialog: " : "options dialog: ") + c.how);
+      fw::ResetQuitForTests();
+      User user;
+      c.act(user);
+      const std::string list = "A,a.zip|B,b.zip";
+      const Picks picks = Select(choiceDialog ? list : "", choiceDialog ? "" : list, user);
+      EXPECT_EQ(picks.result, c.result);
+      EXPECT_EQ(user.Seen().size(), 1u);
+    }
   }
 }
 
