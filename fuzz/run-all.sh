@@ -19,9 +19,15 @@ for corpus in "$here"/corpus/*/; do
   work=$(mktemp -d)
   artifacts="$build/fuzz-artifacts/$name"
   mkdir -p "$artifacts"
+  # An archive is real only at tens of KB: its inputs may grow to the limit at once instead of a
+  # few bytes at a time.
+  case $name in
+    fuzz_zip_*) grow="-len_control=0" ;;
+    *) grow="" ;;
+  esac
   # New inputs go to the scratch folder first, so the committed corpus stays as it is. Inputs
   # of up to 1 MiB, so that the readers' size limits are within reach.
-  "$target" -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$target" -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 $grow \
     -artifact_prefix="$artifacts/" "$work" "$corpus" >"$work.log" 2>&1
   rc=$?
   if [ "$rc" -ne 0 ] || grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|WARNING: [A-Za-z]+Sanitizer' "$work.log"; then
