@@ -8,12 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/HostRoot.h"
+#include "framework/TestHooks.h"
 #include "framework/Ticks.h"
 
 namespace fw {
@@ -65,24 +66,32 @@ std::vector<Entry> ListFolder(int dirFd) {
   return entries;
 }
 
+std::function<void()>& BeforeRemoving() {
+  static std::function<void()> hook;
+  return hook;
+}
+const testhooks::OnReset kReset([] { BeforeRemoving() = nullptr; });
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
-std::string RealPath(const std::string& path) {
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (real == nullptr) return std::string();
-  std::string result(real);
-  std::free(real);
-  return result;
-}
-
-// chmod ugo+rwx without following a link.
-void OpenToEveryone(int dirFd, const char* name) {
+// chmod u+rwx without following a link: enough to empty and remove an item of one's own, and
+// nothing opened to other users should the removal stop half way.
+void OpenToOwner(int dirFd, const char* name) {
   struct stat st {};
   if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode))
-    ::fchmodat(dirFd, name, (st.st_mode & 07777) | 0777, AT_SYMLINK_NOFOLLOW);
+    ::fchmodat(dirFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+}
+
+bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The machine's root and the host root are never removed.
+bool IsARoot(const struct stat& st) {
+  struct stat root {};
+  if (::stat("/", &root) == 0 && SameItem(st, root)) return true;
+  return ::stat(HostRoot::Get().c_str(), &root) == 0 && SameItem(st, root);
 }
 
 void RemoveFolderAt(int parentFd, const char* name);
@@ -104,14 +113,14 @@ void RemoveChildAt(int dirFd, const Entry& entry) {
     RemoveFolderAt(dirFd, name);
     return;
   }
-  OpenToEveryone(dirFd, name);
+  OpenToOwner(dirFd, name);
   ::unlinkat(dirFd, name, 0);
 }
 
 void RemoveFolderAt(int parentFd, const char* name) {
   Fd dir(::openat(parentFd, name, kDirFlags));
   if (!dir.ok() && errno == EACCES) {
-    OpenToEveryone(parentFd, name);
+    OpenToOwner(parentFd, name);
     dir = Fd(::openat(parentFd, name, kDirFlags));
   }
   if (!dir.ok()) {
@@ -120,7 +129,8 @@ void RemoveFolderAt(int parentFd, const char* name) {
     return;
   }
   struct stat st {};
-  if (::fstat(dir.get(), &st) == 0 && (st.st_mode & 0777) != 0777) ::fchmod(dir.get(), (st.st_mode & 07777) | 0777);
+  if (::fstat(dir.get(), &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(dir.get(), (st.st_mode & 07777) | S_IRWXU);
   for (const Entry& entry : ListFolder(dir.get())) {
     RemoveChildAt(dir.get(), entry);
     YieldToOtherThreads();
@@ -270,15 +280,18 @@ class TreeCopy {
 
 bool RemoveTree(const std::filesystem::path& path) {
   const std::string named = WithoutTrailingSlashes(path.string());
+  const size_t slash = named.rfind('/');
+  const std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return false;
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
+  // Everything below happens relative to the folder that holds the item, and the item itself is
+  // never followed: whatever is exchanged for it meanwhile, only what then bears its name goes.
+  Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!parent.ok()) return errno == ENOENT;
   struct stat st {};
-  if (::lstat(named.c_str(), &st) != 0) return errno == ENOENT;
-  if (S_ISLNK(st.st_mode)) return ::unlink(named.c_str()) == 0;
-  const std::string real = RealPath(named);
-  if (real.empty() || real == "/" || real == RealPath(HostRoot::Get().string())) return false;
-  const std::filesystem::path realPath(real);
-  Fd parent(::open(realPath.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.ok()) return false;
-  const std::string name = realPath.filename().string();
+  if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISLNK(st.st_mode) && IsARoot(st)) return false;
+  if (BeforeRemoving()) BeforeRemoving()();
   if (S_ISDIR(st.st_mode)) {
     RemoveFolderAt(parent.get(), name.c_str());
   } else {
@@ -317,5 +330,7 @@ int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to)
                                  target.filename().c_str());
   return ok ? 0 : (copy.Error() != 0 ? copy.Error() : EIO);
 }
+
+void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving) { BeforeRemoving() = std::move(beforeRemoving); }
 
 }  // namespace fw

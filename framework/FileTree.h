@@ -7,11 +7,13 @@ namespace fw {
 // follow a symbolic link below the path they are given: a link is removed or copied as a
 // link, and what it points to is never touched. Between children they yield to other threads.
 
-// Removes the item and, for a folder, everything inside it, contents first. Every folder is
-// opened to its owner, group and others (ugo+rwx) before it is emptied, as is any other item
-// that cannot be removed. What cannot be removed stays, and so does every folder above it.
-// A path that is itself a symbolic link loses only the link. Refuses (false, nothing removed)
-// a path whose real path is "/" or the host root. True when nothing is left at the path.
+// Removes the item and, for a folder, everything inside it, contents first. The folder holding
+// the path is opened and the item is removed relative to it, never followed: a path that is
+// itself a symbolic link (or becomes one meanwhile) loses only the link. Every folder is opened
+// to its owner (u+rwx) before it is emptied, as is any other item that cannot be removed; group
+// and others gain nothing. What cannot be removed stays, and so does every folder above it.
+// Refuses (false, nothing removed) a path ending in "." or "..", and "/" or the host root
+// itself. True when nothing is left at the path.
 bool RemoveTree(const std::filesystem::path& path);
 
 // Copies the children of the folder `from` into the existing folder `to`, sub-folders with

@@ -1,6 +1,9 @@
 #include "framework/HostRoot.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "framework/TestHooks.h"
 
@@ -12,6 +15,28 @@ std::filesystem::path& Root() {
 }
 
 const testhooks::OnReset kReset([] { HostRoot::Set("/"); });
+
+// The text as a path from "/" without "." or ".." components; a trailing "/" is kept, and an
+// empty text stays empty.
+std::string Confined(const std::string& systemPath) {
+  std::vector<std::string_view> parts;
+  const std::string_view text(systemPath);
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('/', start), text.size());
+    const std::string_view part = text.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string confined;
+  confined.reserve(text.size() + 1);
+  for (const std::string_view part : parts) (confined += '/') += part;
+  if (!text.empty() && (confined.empty() || text.back() == '/')) confined += '/';
+  return confined;
+}
 }  // namespace
 
 void HostRoot::Set(const std::filesystem::path& root) {
@@ -28,8 +53,8 @@ void HostRoot::LoadFromEnvironment() {
 }
 
 std::filesystem::path HostRoot::ToHost(const std::string& systemPath) {
-  if (Root() == "/") return systemPath;
-  return std::filesystem::path(Root().string() + systemPath);
+  if (Root() == "/") return Confined(systemPath);
+  return std::filesystem::path(Root().string() + Confined(systemPath));
 }
 
 std::string HostRoot::FromHost(const std::filesystem::path& hostPath) {

@@ -14,7 +14,8 @@ class HostRoot {
   // Reads VORNEL_HOST_ROOT; called once when the platform starts.
   static void LoadFromEnvironment();
 
-  // Where an absolute system path text lies on this machine.
+  // Where an absolute system path text lies on this machine. "." and ".." are resolved in the
+  // text, and ".." never climbs above "/": no text names a place outside the root.
   static std::filesystem::path ToHost(const std::string& systemPath);
   // The system path text of a place on this machine; a place outside the root keeps
   // its own path.

@@ -65,6 +65,10 @@ std::vector<std::vector<std::string>>& RecordedShellCommands();
 // result is moved into place: a test holds the worker there to make the unpacking slow.
 void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 
+// File trees (reset: none). `beforeRemoving` runs in fw::RemoveTree once the item at the path has
+// been examined and before anything is removed: a test exchanges the item there.
+void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
+
 // Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.
 
 }  // namespace fw

@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <memory>
 #include <string_view>
 
@@ -47,6 +48,16 @@ bool StaysInside(std::string_view name) {
   return true;
 }
 
+// A name whose whole path under the target fits in PATH_MAX: a longer one libarchive reaches by
+// changing the working directory, which every thread of the process shares.
+bool FitsUnder(const fs::path& target, std::string_view name) {
+  return target.native().size() + 1 + name.size() < PATH_MAX;
+}
+
+bool AcceptedName(const fs::path& target, std::string_view name) {
+  return StaysInside(name) && FitsUnder(target, name);
+}
+
 bool CopyData(archive* in, archive* out) {
   const void* block = nullptr;
   size_t size = 0;
@@ -70,16 +81,16 @@ bool ExpandZipArchive(const fs::path& archivePath, const fs::path& folder, std::
     error = "cannot resolve " + folder.string();
     return false;
   }
-  fs::create_directories(target, ec);
-  if (ec || !fs::is_directory(target, ec)) {
-    error = "cannot create " + target.string();
-    return false;
-  }
-
+  // The archive is opened first: without one, no folder is made.
   Archive in(archive_read_new(), archive_read_free);
   archive_read_support_format_zip(in.get());
   if (archive_read_open_filename(in.get(), archivePath.c_str(), 1 << 20) != ARCHIVE_OK) {
     error = archive_error_string(in.get()) ? archive_error_string(in.get()) : "cannot open the archive";
+    return false;
+  }
+  fs::create_directories(target, ec);
+  if (ec || !fs::is_directory(target, ec)) {
+    error = "cannot create " + target.string();
     return false;
   }
   // Absolute names are refused above instead of by SECURE_NOABSOLUTEPATHS, which would refuse
@@ -97,7 +108,7 @@ bool ExpandZipArchive(const fs::path& archivePath, const fs::path& folder, std::
     if (IsMacMetadata(name)) continue;
     const auto type = archive_entry_filetype(entry);
     const char* hardlink = archive_entry_hardlink(entry);
-    if (!StaysInside(name) || (hardlink != nullptr && !StaysInside(hardlink)) ||
+    if (!AcceptedName(target, name) || (hardlink != nullptr && !AcceptedName(target, hardlink)) ||
         (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
       error = "refused entry \"" + name + "\"";
       return false;

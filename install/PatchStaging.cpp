@@ -76,7 +76,7 @@ void ApplyFolder(const fw::FolderItem& folder, const std::string& relativePath, 
 void RemoveStagingFolder(const std::string& stagingPath) {
   for (int tries = 0; tries < kRemovalTries && ViewConst::DirectoryExists(stagingPath); ++tries) {
     ViewConst::Sleep(kSecondsBetweenRemovals);
-    ViewConst::AllUsersFullAccess(stagingPath);
+    ViewConst::OwnerFullAccess(stagingPath);
     ViewConst::DeleteFolderOrApp(stagingPath);
     fw::YieldToOtherThreads();
   }

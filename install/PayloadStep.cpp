@@ -147,7 +147,7 @@ void RollBack(const Attempt& attempt) {
 
 void RemoveWorkingArchive(const std::string& archivePath) {
   for (int attempt = 0; attempt < kArchiveDeleteAttempts && ViewConst::FileExists(archivePath); ++attempt) {
-    ViewConst::AllUsersFullAccess(archivePath);
+    ViewConst::OwnerFullAccess(archivePath);
     ViewConst::DeleteFile(archivePath);
     ViewConst::Sleep(1);
     fw::YieldToOtherThreads();

@@ -81,7 +81,7 @@ bool StandsComplete(const Attempt& attempt);
 // are removed, and the installation set aside takes the target name again.
 void RollBack(const Attempt& attempt);
 
-// Removes the working archive: at most 10 attempts, each opening it to everyone, deleting it
+// Removes the working archive: at most 10 attempts, each opening it to its owner, deleting it
 // and pausing a second. An archive that resists them all stays; nothing is reported.
 void RemoveWorkingArchive(const std::string& archivePath);
 

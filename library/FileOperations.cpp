@@ -18,10 +18,12 @@ constexpr int64_t kRowVolumeNotFound = 34;
 // Something is at the item's path, a dangling alias included.
 bool Occupied(const fw::FolderItem& item) { return item.Exists() || item.Alias(); }
 
-// The copy of the item itself counts as done.
+// The copy of the item itself counts as done. The length rule counts only for a target this
+// copy wrote: an item that was still there before it (the delete failed) proves nothing.
 bool CopiedItem(const fw::FolderItem& source, const fw::FolderItem& target, bool lengthRule) {
+  const bool leftOver = Occupied(target);
   if (source.CopyFileTo(target)) return true;
-  return lengthRule && target.Exists() && !target.Directory() && target.Length() == source.Length();
+  return lengthRule && !leftOver && target.Exists() && !target.Directory() && target.Length() == source.Length();
 }
 
 }  // namespace

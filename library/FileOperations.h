@@ -13,9 +13,10 @@ bool DirectoryExists(std::string path);
 // FileExists (a file or folder at the path) is in library/PathTexts.h.
 // Removes a file, an alias or an empty folder; a folder with contents stays.
 void DeleteFile(const std::string& path);
-// Removes a file, folder or bundle with everything inside it, every item opened to everyone
-// first. An alias is removed as an alias: what it refers to is never touched, nor emptied when
-// the path itself is an alias. The root folder is never removed. Reports nothing.
+// Removes a file, folder or bundle with everything inside it, every item opened to its owner
+// (u+rwx, never to group or others) first. An alias is removed as an alias: what it refers to
+// is never touched, nor emptied when the path itself is an alias. The root folder is never
+// removed. Reports nothing.
 void DeleteFolderOrApp(const std::string& path);
 // Moves the item at `source` to the path `target` in one rename, replacing a file or an empty
 // folder there. False, with both left as they were, when the paths are equal but for letter
@@ -30,7 +31,8 @@ void ForceDirectories(std::string path, bool showErrors);
 // item fails to copy. For a file source only the target folder is tried, and the answer is True.
 bool CopyFolder(const std::string& source, const std::string& target);
 // Copies a file, folder or bundle onto `target`, after a plain delete of what is there. A copy
-// that reports an error still counts when the target then is a file of the source's length.
+// that reports an error still counts when the target then is a file of the source's length that
+// the copy wrote (nothing was left there by the delete).
 bool CopyFile(const std::string& source, const std::string& target);
 // As CopyFile, but a folder at the target is removed with its contents first, and a copy that
 // reports an error fails.

@@ -6,13 +6,19 @@
 
 namespace ViewConst {
 
-void AllUsersFullAccess(const std::string& path) { AllUsersFullAccessOnMac(GlobalsLm::MyGetFolderItem(path)); }
-
-void AllUsersFullAccessOnMac(const std::optional<fw::FolderItem>& item) {
+namespace {
+void Chmod(const char* mode, const std::optional<fw::FolderItem>& item) {
   if (!item) return;
   fw::Shell shell;
-  shell.Execute({"chmod", "ugo+rwx", item->NativePath()});
+  shell.Execute({"chmod", mode, item->NativePath()});
 }
+}  // namespace
+
+void AllUsersFullAccess(const std::string& path) { AllUsersFullAccessOnMac(GlobalsLm::MyGetFolderItem(path)); }
+
+void AllUsersFullAccessOnMac(const std::optional<fw::FolderItem>& item) { Chmod("ugo+rwx", item); }
+
+void OwnerFullAccess(const std::string& path) { Chmod("u+rwx", GlobalsLm::MyGetFolderItem(path)); }
 
 bool ZipFileToFolder(const std::string& zipPath, const std::string& folderPath, bool deleteFirst) {
   if (deleteFirst && DirectoryExists(folderPath)) DeleteFolderOrApp(folderPath);

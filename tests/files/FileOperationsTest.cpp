@@ -135,6 +135,62 @@ TEST_F(FileOperations, DeleteFolderOrAppRefusesTheRoot) {
   EXPECT_FALSE(Present(root_.Path() / "Applications"));
 }
 
+// A deletion that stops half way (a folder inside belongs to another user) leaves what remains
+// exactly as closed to group and others as it was: only the owner gains access.
+TEST_F(FileOperations, AFailedDeletionOpensNothingToOtherUsers) {
+  MakeSampleTree("/Applications/Old.app");
+  root_.Write("Applications/Old.app/Contents/Theirs/keep", "not ours");
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path app = Host("/Applications/Old.app");
+  for (auto it = fs::recursive_directory_iterator(Host("/Applications")); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->path().string().find("/Theirs") != std::string::npos) continue;
+    ::lchown(it->path().c_str(), 65534, 65534);
+    if (!it->is_symlink()) fs::permissions(it->path(), fs::perms(it->is_directory() ? 0555 : 0444));
+  }
+  ::lchown(Host("/Applications").c_str(), 65534, 65534);
+  fs::permissions(app, fs::perms(0750));
+  const auto before = Snapshot(app);
+  EXPECT_TRUE(testsupport::AsUnprivilegedUser([] {
+    ViewConst::DeleteFolderOrApp("/Applications/Old.app");
+    return fw::FolderItem("/Applications/Old.app").Exists();
+  }));
+  EXPECT_TRUE(Present(app / "Contents/Theirs/keep"));
+  EXPECT_FALSE(Present(app / "Contents/MacOS")) << "the rest is removed";
+  EXPECT_EQ(ModeOf(app) & 0077, 0050);
+  EXPECT_EQ(ModeOf(app / "Contents") & 0077, 0055);
+  for (const auto& [path, kind] : before) {
+    if (Present(app / path)) {
+      EXPECT_EQ(ModeOf(app / path) & 0022, 0) << path;
+    }
+  }
+}
+
+// No path text reaches above the host root: ".." stops at its top, for deletion, copies and
+// folder creation alike.
+TEST_F(FileOperations, NoPathLeavesTheHostRoot) {
+  root_.Write("Host/Applications/App.app/file", "x");
+  root_.Write("Host/source.txt", "s");
+  root_.Write("Neighbour/keep", "keep");
+  fw::HostRoot::Set(root_.Path() / "Host");
+  const auto neighbour = Snapshot(root_.Path() / "Neighbour");
+
+  ViewConst::DeleteFolderOrApp("/Applications/../..");
+  ViewConst::DeleteFolderOrApp("/../Neighbour");
+  EXPECT_TRUE(Present(root_.Path() / "Host/Applications/App.app/file"));
+  EXPECT_TRUE(ViewConst::CopyFile("/source.txt", "/../../escaped.txt"));
+  EXPECT_TRUE(ViewConst::CopyFileB("/source.txt", "/Applications/../../escapedB.txt"));
+  EXPECT_TRUE(ViewConst::CopyFolder("/Applications", "/../copied"));
+  ViewConst::ForceDirectories("/../../made/here", false);
+
+  EXPECT_EQ(Snapshot(root_.Path() / "Neighbour"), neighbour);
+  for (const auto& entry : fs::directory_iterator(root_.Path()))
+    EXPECT_TRUE(entry.path().filename() == "Host" || entry.path().filename() == "Neighbour") << entry.path();
+  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Host/escaped.txt"), "s");
+  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Host/escapedB.txt"), "s");
+  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Host/copied/App.app/file"), "x");
+  EXPECT_TRUE(fs::is_directory(root_.Path() / "Host/made/here"));
+}
+
 TEST_F(FileOperations, RenameFile) {
   root_.Write("x/A", "a");
   root_.Write("x/target.txt", "old");
@@ -277,13 +333,16 @@ TEST_F(FileOperations, CopyFailuresAreReported) {
 TEST_F(FileOperations, CopyIntoAnUnwritableFolderFails) {
   MakeSampleTree("/Source.app");
   root_.Write("file.txt", "x");
-  fs::create_directories(root_.Path() / "Locked");
+  // An old file of the source's length that the copy could not replace is no copy.
+  root_.Write("Locked/same-length.txt", "y");
   fs::permissions(root_.Path(), fs::perms(0755));
   fs::permissions(root_.Path() / "Locked", fs::perms(0555));
   EXPECT_FALSE(testsupport::AsUnprivilegedUser([] {
     return ViewConst::CopyFolder("/Source.app", "/Locked/App") || ViewConst::CopyFile("/file.txt", "/Locked/f") ||
            ViewConst::CopyFileB("/Source.app", "/Locked/App");
   }));
+  EXPECT_FALSE(testsupport::AsUnprivilegedUser([] { return ViewConst::CopyFile("/file.txt", "/Locked/same-length.txt"); }));
+  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Locked/same-length.txt"), "y");
   // A file inside the tree that cannot be read fails the copy of its folder.
   fs::create_directories(root_.Path() / "Open");
   ::chown((root_.Path() / "Open").c_str(), 65534, 65534);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <filesystem>
+#include <string>
 
 #include "framework/ExtendedAttributes.h"
 #include "framework/HostRoot.h"
@@ -70,6 +72,18 @@ TEST_F(ShellCommands, PermissionsOfNoItemRunNothing) {
   EXPECT_TRUE(fw::RecordedShellCommands().empty());
   ViewConst::AllUsersFullAccess("/missing");  // runs, fails quietly
   EXPECT_EQ(fw::RecordedShellCommands(), (std::vector<std::vector<std::string>>{{"chmod", "ugo+rwx", "/missing"}}));
+}
+
+// What makes an item deletable opens it to its owner only, and not what is inside it.
+TEST_F(ShellCommands, OwnerFullAccessOpensTheItemToItsOwnerOnly) {
+  fs::create_directories(root_.Path() / "folder/inner");
+  fs::permissions(root_.Path() / "folder/inner", fs::perms(0500));
+  fs::permissions(root_.Path() / "folder", fs::perms(0540));
+  ViewConst::OwnerFullAccess("/folder");
+  ViewConst::OwnerFullAccess("folder");
+  EXPECT_EQ(ModeOf(root_.Path() / "folder"), 0740);
+  EXPECT_EQ(ModeOf(root_.Path() / "folder/inner"), 0500);
+  EXPECT_EQ(fw::RecordedShellCommands(), (std::vector<std::vector<std::string>>{{"chmod", "u+rwx", "/folder"}}));
 }
 
 TEST_F(ShellCommands, ChmodLeavesALinkAndWhatItRefersTo) {
@@ -152,7 +166,15 @@ TEST_F(ShellCommands, ZipExpansionKeepsModesFoldersAndLinksAndSkipsMacMetadata) 
                                                               }));
 }
 
+// A relative name of `levels` folders, each name well under the limit of 255 bytes, and a file.
+std::string DeepName(int levels) {
+  std::string name;
+  for (int i = 0; i < levels; ++i) name += std::string(199, 'd') + "/";
+  return name + "file";
+}
+
 TEST_F(ShellCommands, HostileArchivesWriteNothingOutsideTheTarget) {
+  const fs::path workingDirectory = fs::current_path();
   root_.Write("Outside/victim", "victim");
   fs::create_directories(root_.Path() / "Target");
   fs::create_symlink(root_.Path() / "Outside/victim", root_.Path() / "Target/planted");
@@ -168,6 +190,9 @@ TEST_F(ShellCommands, HostileArchivesWriteNothingOutsideTheTarget) {
       {"absolute host", {{(root_.Path() / "Outside/victim").string(), ZipEntry::File, "x"}}},
       {"below a link", {{"evil", ZipEntry::Link, (root_.Path() / "Outside").string()}, {"evil/victim", ZipEntry::File, "x"}}},
       {"relative link", {{"up", ZipEntry::Link, "../Outside"}, {"up/new", ZipEntry::File, "x"}}},
+      // Each name fits, the whole path does not: libarchive would reach it by changing the
+      // working directory of every thread.
+      {"path over PATH_MAX", {{DeepName(PATH_MAX / 200 + 1), ZipEntry::File, "x"}}},
       // A link already in the folder is replaced, never written through.
       {"onto a planted link", {{"planted", ZipEntry::File, "x"}}, false},
   };
@@ -179,6 +204,7 @@ TEST_F(ShellCommands, HostileArchivesWriteNothingOutsideTheTarget) {
     EXPECT_EQ(Snapshot(root_.Path() / "Outside"), before);
     for (const auto& [path, kind] : Snapshot(root_.Path()))
       EXPECT_TRUE(path.starts_with("Target") || path.starts_with("Outside")) << path;
+    EXPECT_EQ(fs::current_path(), workingDirectory);
   }
 }
 
@@ -195,6 +221,8 @@ TEST_F(ShellCommands, ZipFileToFolderAddsOrReplaces) {
   EXPECT_EQ(testsupport::ReadFile(root_.Path() / "file"), "keep");
 
   EXPECT_FALSE(ViewConst::ZipFileToFolder("/missing.zip", "/Target", false));
+  EXPECT_FALSE(ViewConst::ZipFileToFolder("/missing.zip", "/New/Folder", false));
+  EXPECT_FALSE(fs::exists(root_.Path() / "New")) << "no archive, no folder";
   root_.Write("not.zip", "not an archive");
   EXPECT_FALSE(ViewConst::ZipFileToFolder("/not.zip", "/Target", false));
   fw::RecordShellForTests(true);  // forget the commands so far

@@ -38,6 +38,29 @@ TEST(FolderItem, SystemPathsLieBelowTheHostRoot) {
   EXPECT_EQ(fw::SpecialFolder::System().Parent()->Child("Applications").NativePath(), "/Applications");
 }
 
+// "." and ".." are resolved in the text, and ".." stops at the top of the host root.
+TEST(FolderItem, NoPathTextLeavesTheHostRoot) {
+  testsupport::TempFolder root;
+  const std::string host = (root.Path() / "Host").string();
+  struct Case {
+    std::string root, path, onHost;
+  };
+  const Case cases[] = {
+      {host, "/Applications/../..", host + "/"},
+      {host, "/../Neighbour", host + "/Neighbour"},
+      {host, "/Applications/App.app/../../../x/./y/", host + "/x/y/"},
+      {host, "/Applications//App.app", host + "/Applications/App.app"},
+      {"/", "/Applications/../../etc", "/etc"},
+      {"/", "/", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.root + " " + c.path);
+    fw::HostRoot::Set(c.root);
+    EXPECT_EQ(fw::HostRoot::ToHost(c.path), c.onHost);
+    EXPECT_EQ(fw::FolderItem(c.path).FsPath(), c.onHost);
+  }
+}
+
 TEST(FolderItem, ALinkExistsOnlyWhileItsOriginalDoes) {
   testsupport::TempFolder root;
   fw::HostRoot::Set(root.Path());

@@ -102,7 +102,8 @@ TEST_F(PayloadSources, LieInTheResourcesOfTheExecutablesBundle) {
   }
 }
 
-// Each attempt opens the archive to everyone and deletes it, a second apart, ten at the most.
+// Each attempt opens the archive to its owner (never to others) and deletes it, a second apart,
+// ten at the most.
 TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
   int64_t clock = 0;
   fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
@@ -119,7 +120,7 @@ TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
   PayloadStep::RemoveWorkingArchive("/Applications/Q.zip");
   EXPECT_TRUE(fs::exists(Host("/Applications/Q.zip/inside")));
   EXPECT_EQ(fw::RecordedShellCommands().size(), 10u);
-  EXPECT_EQ(fw::RecordedShellCommands()[0], (std::vector<std::string>{"chmod", "ugo+rwx", "/Applications/Q.zip"}));
+  EXPECT_EQ(fw::RecordedShellCommands()[0], (std::vector<std::string>{"chmod", "u+rwx", "/Applications/Q.zip"}));
   EXPECT_EQ(clock, 600);
 
   fw::RecordShellForTests(true);

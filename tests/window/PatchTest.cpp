@@ -162,7 +162,7 @@ TEST_F(InstallationPatch, NothingUnpackedShowsPatchNotFound) {
 }
 
 // The user may empty a staging folder in a folder he may not write, but not remove it: the
-// removal gives up after its tries instead of waiting for ever.
+// removal gives up after its tries instead of waiting for ever, and leaves it closed to others.
 TEST_F(InstallationPatch, AStagingFolderThatResistsRemovalIsLeftAfterItsTries) {
   constexpr uid_t kNobody = 65534;
   Make(kInstalled, {{"keep.txt", "old"}});
@@ -179,6 +179,9 @@ TEST_F(InstallationPatch, AStagingFolderThatResistsRemovalIsLeftAfterItsTries) {
   EXPECT_EQ(ReadFile(Host(kInstalled + "/keep.txt")), "new");
   EXPECT_TRUE(fs::is_directory(Host(kStaging)));
   EXPECT_TRUE(fs::is_empty(Host(kStaging)));
+  EXPECT_EQ(fs::status(Host(kStaging)).permissions() & (fs::perms::group_write | fs::perms::others_write),
+            fs::perms::none)
+      << "what is left is not opened to other users";
 }
 
 TEST(PatchStagingNames, TheMarkerIsTakenOutOnceInAnyLetterCase) {
