@@ -168,27 +168,28 @@ TEST_F(FileOperations, AFailedDeletionOpensNothingToOtherUsers) {
 // No path text reaches above the host root: ".." stops at its top, for deletion, copies and
 // folder creation alike.
 TEST_F(FileOperations, NoPathLeavesTheHostRoot) {
-  root_.Write("Host/Applications/App.app/file", "x");
-  root_.Write("Host/source.txt", "s");
-  root_.Write("Neighbour/keep", "keep");
-  fw::HostRoot::Set(root_.Path() / "Host");
-  const auto neighbour = Snapshot(root_.Path() / "Neighbour");
+  // Two levels above the host root are still the test's own, for a fault to land in.
+  root_.Write("Box/Host/Applications/App.app/file", "x");
+  root_.Write("Box/Host/source.txt", "s");
+  root_.Write("Box/Neighbour/keep", "keep");
+  const fs::path host = root_.Path() / "Box/Host";
+  fw::HostRoot::Set(host);
 
-  ViewConst::DeleteFolderOrApp("/Applications/../..");
-  ViewConst::DeleteFolderOrApp("/../Neighbour");
-  EXPECT_TRUE(Present(root_.Path() / "Host/Applications/App.app/file"));
   EXPECT_TRUE(ViewConst::CopyFile("/source.txt", "/../../escaped.txt"));
   EXPECT_TRUE(ViewConst::CopyFileB("/source.txt", "/Applications/../../escapedB.txt"));
   EXPECT_TRUE(ViewConst::CopyFolder("/Applications", "/../copied"));
   ViewConst::ForceDirectories("/../../made/here", false);
+  EXPECT_EQ(testsupport::ReadFile(host / "escaped.txt"), "s");
+  EXPECT_EQ(testsupport::ReadFile(host / "escapedB.txt"), "s");
+  EXPECT_EQ(testsupport::ReadFile(host / "copied/App.app/file"), "x");
+  EXPECT_TRUE(fs::is_directory(host / "made/here"));
 
-  EXPECT_EQ(Snapshot(root_.Path() / "Neighbour"), neighbour);
-  for (const auto& entry : fs::directory_iterator(root_.Path()))
-    EXPECT_TRUE(entry.path().filename() == "Host" || entry.path().filename() == "Neighbour") << entry.path();
-  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Host/escaped.txt"), "s");
-  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Host/escapedB.txt"), "s");
-  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Host/copied/App.app/file"), "x");
-  EXPECT_TRUE(fs::is_directory(root_.Path() / "Host/made/here"));
+  ViewConst::DeleteFolderOrApp("/Applications/../..");
+  ViewConst::DeleteFolderOrApp("/../Neighbour");
+  EXPECT_TRUE(Present(host / "Applications/App.app/file"));
+  for (const auto& [path, kind] : Snapshot(root_.Path()))
+    EXPECT_TRUE(path == "Box" || path.starts_with("Box/Host") || path.starts_with("Box/Neighbour")) << path;
+  EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Box/Neighbour/keep"), "keep");
 }
 
 TEST_F(FileOperations, RenameFile) {

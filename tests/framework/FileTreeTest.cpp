@@ -36,6 +36,7 @@ TEST(RemoveTree, AnItemExchangedForALinkLosesOnlyTheLink) {
     });
     EXPECT_TRUE(fw::RemoveTree(item));
     EXPECT_FALSE(Present(item));
+    ASSERT_TRUE(Present(root.Path() / "Documents/letter.txt")) << "the link was followed";
     EXPECT_EQ(Snapshot(root.Path() / "Documents"), documents);
     fs::remove_all(root.Path() / "Aside");
   }
