@@ -142,7 +142,8 @@ TEST_F(FileOperations, AFailedDeletionOpensNothingToOtherUsers) {
   root_.Write("Applications/Old.app/Contents/Theirs/keep", "not ours");
   fs::permissions(root_.Path(), fs::perms(0755));
   const fs::path app = Host("/Applications/Old.app");
-  for (auto it = fs::recursive_directory_iterator(Host("/Applications")); it != fs::recursive_directory_iterator(); ++it) {
+  for (auto it = fs::recursive_directory_iterator(Host("/Applications")); it != fs::recursive_directory_iterator();
+       ++it) {
     if (it->path().string().find("/Theirs") != std::string::npos) continue;
     ::lchown(it->path().c_str(), 65534, 65534);
     if (!it->is_symlink()) fs::permissions(it->path(), fs::perms(it->is_directory() ? 0555 : 0444));
@@ -342,7 +343,8 @@ TEST_F(FileOperations, CopyIntoAnUnwritableFolderFails) {
     return ViewConst::CopyFolder("/Source.app", "/Locked/App") || ViewConst::CopyFile("/file.txt", "/Locked/f") ||
            ViewConst::CopyFileB("/Source.app", "/Locked/App");
   }));
-  EXPECT_FALSE(testsupport::AsUnprivilegedUser([] { return ViewConst::CopyFile("/file.txt", "/Locked/same-length.txt"); }));
+  EXPECT_FALSE(
+      testsupport::AsUnprivilegedUser([] { return ViewConst::CopyFile("/file.txt", "/Locked/same-length.txt"); }));
   EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Locked/same-length.txt"), "y");
   // A file inside the tree that cannot be read fails the copy of its folder.
   fs::create_directories(root_.Path() / "Open");
