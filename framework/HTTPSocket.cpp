@@ -1,6 +1,7 @@
 #include "framework/HTTPSocket.h"
 
 #include <sys/eventfd.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QList>
@@ -11,6 +12,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -37,20 +39,127 @@ struct Outgoing {
   std::optional<std::pair<std::string, std::string>> content;
 };
 
-// What arrives of one response on the main thread.
-struct Incoming {
-  std::string body;
-  bool tooLarge = false;
+uint64_t& BodyBound() {
+  static uint64_t bound = HTTPSocket::kMaxBodyBytes;
+  return bound;
+}
+
+// A response body as it arrives. An announced length is reserved in the string handed over, so
+// the bytes are written once. A body of unknown length grows in an anonymous mapping, which
+// grows without copying, and moves into the string a slice at a time, each slice unmapped once
+// copied: memory never holds the body twice.
+class ResponseBody {
+ public:
+  ResponseBody() = default;
+  ResponseBody(const ResponseBody&) = delete;
+  ResponseBody& operator=(const ResponseBody&) = delete;
+  ~ResponseBody() { Release(); }
+
+  uint64_t Size() const { return mapping_ ? mapped_ : text_.size(); }
+
+  // What the headers announce, -1 for nothing; only before the first byte. The announced length
+  // is outside input: it only sizes the buffer when memory allows.
+  void Expect(int64_t length) {
+    if (Size() > 0) return;
+    reserved_ = false;
+    std::string().swap(text_);
+    if (length < 0) return;
+    try {
+      text_.reserve(static_cast<size_t>(length));
+    } catch (const std::exception&) {
+      return;
+    }
+    reserved_ = true;
+    // Filling a large body costs mostly page faults; huge pages take 512 times fewer.
+    AdviseLargeBuffer(text_.data(), text_.capacity());
+  }
+
+  // Room for `count` more bytes, to be committed with Commit; throws std::bad_alloc.
+  char* Room(size_t count) {
+    if (reserved_) {
+      const size_t held = text_.size();
+      text_.resize(held + count);
+      return text_.data() + held;
+    }
+    if (mapped_ + count > capacity_) Grow(mapped_ + count);
+    return mapping_ + mapped_;
+  }
+  void Commit(char* room, size_t count) {
+    if (reserved_) {
+      text_.resize(static_cast<size_t>(room - text_.data()) + count);
+    } else {
+      mapped_ += count;
+    }
+  }
+
+  std::string Take() {
+    if (!mapping_) return std::move(text_);
+    std::string text;
+    text.reserve(mapped_);
+    AdviseLargeBuffer(text.data(), text.capacity());
+    constexpr size_t kSlice = size_t{8} << 20;
+    for (size_t done = 0; done < mapped_; done += kSlice) {
+      const size_t slice = std::min(kSlice, capacity_ - done);
+      text.append(mapping_ + done, std::min(slice, mapped_ - done));
+      ::munmap(mapping_ + done, slice);
+    }
+    const size_t unmapped = (mapped_ + kSlice - 1) / kSlice * kSlice;
+    if (unmapped < capacity_) ::munmap(mapping_ + unmapped, capacity_ - unmapped);
+    mapping_ = nullptr;
+    mapped_ = capacity_ = 0;
+    return text;
+  }
+
+  void Release() {
+    if (mapping_) ::munmap(mapping_, capacity_);
+    mapping_ = nullptr;
+    mapped_ = capacity_ = 0;
+    reserved_ = false;
+    std::string().swap(text_);
+  }
+
+ private:
+  void Grow(size_t needed) {
+    constexpr size_t kPage = 4096;
+    size_t capacity = std::max<size_t>(capacity_ ? capacity_ * 2 : size_t{1} << 20, needed);
+    capacity = (capacity + kPage - 1) / kPage * kPage;
+    void* grown = mapping_ ? ::mremap(mapping_, capacity_, capacity, MREMAP_MAYMOVE)
+                           : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (grown == MAP_FAILED) throw std::bad_alloc();
+    mapping_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+    AdviseLargeBuffer(mapping_, capacity_);
+  }
+
+  std::string text_;
+  bool reserved_ = false;
+  char* mapping_ = nullptr;
+  size_t mapped_ = 0;
+  size_t capacity_ = 0;
 };
 
-// Errors that only stand for the HTTP status of a complete response (404, 500, ...).
-bool IsStatusError(QNetworkReply::NetworkError error) {
+// One request on the wire, from its start on the main thread to its event or its disconnection.
+struct Transfer {
+  std::shared_ptr<HTTPSocket> socket;
+  QNetworkReply* reply = nullptr;
+  std::vector<QMetaObject::Connection> handlers;
+  ResponseBody body;
+  int64_t announced = -1;
+};
+
+// Errors that only stand for the HTTP status of a complete response (404, 500, ...). The same
+// content numbers also report a body the toolkit could not handle, which is a failure.
+bool IsStatusError(QNetworkReply::NetworkError error, const QVariant& status) {
   const int code = error;
-  return (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError ||
-         (code >= 401 && code <= 499);
+  const bool statusNumber = (code >= 201 && code <= 299) || code == QNetworkReply::ProtocolInvalidOperationError ||
+                            (code >= 401 && code <= 499);
+  return statusNumber && status.toInt() >= 400;
 }
 
 QByteArray Bytes(const std::string& text) { return QByteArray(text.data(), static_cast<qsizetype>(text.size())); }
+
+// What the toolkit may hold of a body before it waits for us to read.
+constexpr qint64 kReadBuffer = qint64{256} << 10;
 
 }  // namespace
 
@@ -64,9 +173,8 @@ class HTTPDispatcher {
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { Drain(); });
   }
   ~HTTPDispatcher() {
-    if (manager_) {
-      for (QNetworkReply* reply : manager_->findChildren<QNetworkReply*>()) reply->disconnect();
-    }
+    for (const auto& transfer : transfers_) transfer->reply->disconnect();
+    transfers_.clear();
     manager_.reset();
     notifier_.reset();
     ::close(eventFd_);
@@ -84,6 +192,18 @@ class HTTPDispatcher {
     }
     const uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(eventFd_, &one, sizeof one);
+  }
+
+  void Disconnect(const HTTPSocket& socket) {
+    {
+      std::lock_guard lock(mutex_);
+      std::erase_if(pending_, [&socket](const Outgoing& outgoing) { return outgoing.socket.get() == &socket; });
+    }
+    std::vector<std::shared_ptr<Transfer>> ending;
+    for (const auto& transfer : transfers_) {
+      if (transfer->socket.get() == &socket) ending.push_back(transfer);
+    }
+    for (const auto& transfer : ending) End(*transfer);
   }
 
  private:
@@ -105,6 +225,9 @@ class HTTPDispatcher {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     for (const auto& [name, value] : outgoing.headers) request.setRawHeader(Bytes(name), Bytes(value));
     if (outgoing.content) request.setRawHeader("Content-Type", Bytes(outgoing.content->second));
+    // Asked for, a content encoding would be decoded here: a small compressed body could
+    // expand without bound. Unasked, whatever the server sends stays its bytes.
+    if (!request.hasRawHeader("Accept-Encoding")) request.setRawHeader("Accept-Encoding", "identity");
     if (!TrustedForTests().isEmpty()) {
       QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
       tls.addCaCertificates(TrustedForTests());
@@ -121,65 +244,104 @@ class HTTPDispatcher {
       reply = manager_->sendCustomRequest(request, method, body);
     }
 
-    reply->setReadBufferSize(256 << 10);
-    auto incoming = std::make_shared<Incoming>();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, incoming] { Reserve(*reply, *incoming); });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, incoming] { Collect(*reply, *incoming); });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [reply, incoming, socket = std::move(outgoing.socket)] {
-                       reply->disconnect();
-                       reply->deleteLater();
-                       Collect(*reply, *incoming);
-                       Finish(*reply, *incoming, *socket);
-                     });
+    reply->setReadBufferSize(kReadBuffer);
+    auto transfer = std::make_shared<Transfer>();
+    transfer->socket = std::move(outgoing.socket);
+    transfer->reply = reply;
+    transfers_.push_back(transfer);
+    transfer->handlers = {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [this, transfer] { Announced(transfer); }),
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [this, transfer] { Collect(transfer); }),
+        QObject::connect(reply, &QNetworkReply::finished, reply,
+                         [this, transfer] {
+                           if (Collect(transfer)) Finish(transfer);
+                         }),
+    };
   }
 
-  // The announced length is outside input: it only sizes the buffer when memory allows.
-  static void Reserve(QNetworkReply& reply, Incoming& incoming) {
+  void Announced(const std::shared_ptr<Transfer>& transfer) {
     bool known = false;
-    const qlonglong length = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-    if (!known || length <= 0 || incoming.tooLarge) return;
-    try {
-      incoming.body.reserve(static_cast<size_t>(length));
-    } catch (const std::exception&) {
+    const qlonglong length = transfer->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    transfer->announced = known && length >= 0 ? length : -1;
+    if (transfer->announced > 0 && static_cast<uint64_t>(transfer->announced) > BodyBound()) {
+      Fail(transfer, QNetworkReply::UnknownContentError, TooLong());
       return;
     }
-    // Filling a large body costs mostly page faults; huge pages take 512 times fewer.
-    AdviseLargeBuffer(incoming.body.data(), incoming.body.capacity());
+    transfer->body.Expect(transfer->announced);
   }
 
   // Reading as data arrives keeps the toolkit's buffer small; it goes straight into the body.
-  static void Collect(QNetworkReply& reply, Incoming& incoming) {
-    if (incoming.tooLarge) return;
+  // False when the transfer has ended here.
+  bool Collect(const std::shared_ptr<Transfer>& transfer) {
+    QNetworkReply& reply = *transfer->reply;
     const qint64 available = reply.bytesAvailable();
-    if (available <= 0) return;
+    if (available <= 0) return true;
+    ResponseBody& body = transfer->body;
+    if (body.Size() + static_cast<uint64_t>(available) > BodyBound()) {
+      Fail(transfer, QNetworkReply::UnknownContentError, TooLong());
+      return false;
+    }
     try {
-      const size_t held = incoming.body.size();
-      incoming.body.resize(held + static_cast<size_t>(available));
-      const qint64 got = reply.read(incoming.body.data() + held, available);
-      incoming.body.resize(held + static_cast<size_t>(got > 0 ? got : 0));
-    } catch (const std::exception&) {
-      incoming.tooLarge = true;
-      incoming.body = std::string();
-      reply.abort();
+      char* room = body.Room(static_cast<size_t>(available));
+      const qint64 got = reply.read(room, available);
+      body.Commit(room, static_cast<size_t>(got > 0 ? got : 0));
+    } catch (const std::bad_alloc&) {
+      // A body that cannot be held is a page without its block.
+      Deliver(transfer, nullptr);
+      return false;
+    }
+    transfer->socket->Event_ReceiveProgress(static_cast<int64_t>(body.Size()), transfer->announced);
+    return Live(*transfer);
+  }
+
+  void Finish(const std::shared_ptr<Transfer>& transfer) {
+    QNetworkReply& reply = *transfer->reply;
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply.error();
+    if (status.isValid() && (error == QNetworkReply::NoError || IsStatusError(error, status))) {
+      Deliver(transfer, std::make_unique<std::string>(transfer->body.Take()));
+    } else {
+      Fail(transfer, error, reply.errorString().toStdString());
     }
   }
 
-  static void Finish(QNetworkReply& reply, Incoming& incoming, HTTPSocket& socket) {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply.error();
-    if (status.isValid() && (error == QNetworkReply::NoError || IsStatusError(error) || incoming.tooLarge)) {
-      ByteBlock content;
-      if (!incoming.tooLarge) content = std::make_unique<std::string>(std::move(incoming.body));
-      socket.Event_PageReceived(reply.url().toString().toStdString(), status.toLongLong(), std::move(content));
-      return;
-    }
-    socket.Event_Error(RuntimeException{error, reply.errorString().toStdString()});
+  void Deliver(const std::shared_ptr<Transfer>& transfer, ByteBlock content) {
+    const QNetworkReply& reply = *transfer->reply;
+    const std::string url = reply.url().toString().toStdString();
+    const int64_t status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toLongLong();
+    End(*transfer);
+    transfer->socket->Event_PageReceived(url, status, std::move(content));
+  }
+
+  void Fail(const std::shared_ptr<Transfer>& transfer, int64_t number, const std::string& message) {
+    End(*transfer);
+    transfer->socket->Event_Error(RuntimeException{number, message});
+  }
+
+  bool Live(const Transfer& transfer) const {
+    return std::any_of(transfers_.begin(), transfers_.end(), [&](const auto& live) { return live.get() == &transfer; });
+  }
+
+  // No handler of this transfer runs again; the connection closes and the body is freed now.
+  // The caller holds the transfer.
+  void End(Transfer& transfer) {
+    std::erase_if(transfers_, [&](const auto& live) { return live.get() == &transfer; });
+    // Only our handlers go: the toolkit's own connections carry the abort to its transfer thread.
+    for (const QMetaObject::Connection& handler : transfer.handlers) QObject::disconnect(handler);
+    QNetworkReply* reply = transfer.reply;
+    if (!reply->isFinished()) reply->abort();
+    reply->deleteLater();
+    transfer.body.Release();
+  }
+
+  static std::string TooLong() {
+    return "The response body is longer than " + std::to_string(BodyBound()) + " bytes";
   }
 
   int eventFd_;
   std::unique_ptr<QSocketNotifier> notifier_;
   std::unique_ptr<QNetworkAccessManager> manager_;
+  std::vector<std::shared_ptr<Transfer>> transfers_;  // in flight
   std::mutex mutex_;
   std::deque<Outgoing> pending_;
 };
@@ -216,8 +378,15 @@ void HTTPSocket::Send(const std::string& method, const std::string& url) {
   Dispatcher()->Push(Outgoing{shared_from_this(), method, url, headers_, content_});
 }
 
+void HTTPSocket::Disconnect() {
+  if (Dispatcher()) Dispatcher()->Disconnect(*this);
+}
+
 void HTTPSocket::Event_PageReceived(const std::string&, int64_t, ByteBlock) {}
 void HTTPSocket::Event_Error(const RuntimeException&) {}
+void HTTPSocket::Event_ReceiveProgress(int64_t, int64_t) {}
+
+void SetMaxBodyBytesForTests(uint64_t bytes) { BodyBound() = bytes; }
 
 void TrustCertificateForTests(const std::string& pem) {
   TrustedForTests().append(QSslCertificate::fromData(Bytes(pem), QSsl::Pem));
@@ -227,6 +396,7 @@ void TrustCertificateForTests(const std::string& pem) {
 namespace {
 const testhooks::OnReset kReset([] {
   TrustedForTests().clear();
+  BodyBound() = HTTPSocket::kMaxBodyBytes;
   if (Dispatcher()) Dispatcher()->ForgetConnections();
 });
 }  // namespace

@@ -49,9 +49,11 @@ void SetTestClock(std::function<int64_t()> ticks, std::function<void()> pause);
 void SetGestaltAnswerForTests(const std::string& selector, std::optional<int64_t> answer);
 void ResetSystemQueriesForTests();
 
-// HTTP socket (reset: only the system's certificates are trusted). Trusts a PEM certificate
-// besides the system's, for a test that runs its own TLS server.
+// HTTP socket (reset: only the system's certificates are trusted, bodies up to
+// HTTPSocket::kMaxBodyBytes). Trusts a PEM certificate besides the system's, for a test that runs
+// its own TLS server; sets the largest body held, past which a request fails.
 void TrustCertificateForTests(const std::string& pem);
+void SetMaxBodyBytesForTests(uint64_t bytes);
 
 // Shell (reset: recording, nothing recorded). While recording, every argument list run is kept
 // (standard input never is) and no disc is ejected.

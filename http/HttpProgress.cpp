@@ -1,6 +1,10 @@
 #include "http/HttpProgress.h"
 
-THttpProgress::THttpProgress() : label1_(AddControl<fw::Label>("Label1")) {
+#include <algorithm>
+
+#include "framework/Ticks.h"
+
+THttpProgress::THttpProgress() : label1_(AddControl<fw::Label>("Label1")), started_(fw::Ticks()) {
   SetSize(112, 64);
   SetTitle("");
   SetHasCloseButton(true);
@@ -15,8 +19,19 @@ THttpProgress::THttpProgress() : label1_(AddControl<fw::Label>("Label1")) {
 
 void THttpProgress::SecondTimer_Action() {
   ++fSecond;
-  if ((fLmHttp && fLmHttp->fDone) || fSecond >= fTimeout) {
-    Hide();
-    secondTimer_.SetRunMode(fw::Timer::kModeOff);
-  }
+  if ((fLmHttp && fLmHttp->fDone) || fSecond >= fTimeout || TimeIsUp()) EndWait();
+}
+
+void THttpProgress::CheckTime() {
+  if (Visible() && TimeIsUp()) EndWait();
+}
+
+bool THttpProgress::TimeIsUp() const {
+  constexpr int64_t kTicksPerSecond = 60;
+  return fw::Ticks() - started_ >= std::max<int64_t>(fTimeout, 1) * kTicksPerSecond;
+}
+
+void THttpProgress::EndWait() {
+  Hide();
+  secondTimer_.SetRunMode(fw::Timer::kModeOff);
 }

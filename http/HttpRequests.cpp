@@ -20,9 +20,16 @@ std::string BlockingRequest(const std::string& url, const std::string& formData,
   wait.fSecond = 0;
   wait.fTimeout = timeout;
   wait.fLmHttp = worker.fLmHttp;
+  worker.fLmHttp->fReceiving = [&wait] { wait.CheckTime(); };
   wait.ShowModal();
+  // A wait that ended before the answer (time-out, quit) ends the request, so that a late
+  // answer holds no memory and reaches nobody.
+  worker.Wait();
+  TLmHttp& request = *worker.fLmHttp;
+  request.fReceiving = nullptr;
+  if (!request.fDone) request.Disconnect();
   // Nobody reads this request object again, so its body is handed over rather than copied.
-  return std::move(worker.fLmHttp->fResponse);
+  return std::move(request.fResponse);
 }
 
 }  // namespace

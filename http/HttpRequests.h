@@ -7,7 +7,7 @@
 // whatever the HTTP status; "" when the request fails, the time-out (whole seconds) passes first
 // or the body is empty; "Exception" when the body cannot be held. The result is taken at a tick
 // of a one-second timer: a call lasts at least one tick and ends by tick `timeout` (tick 1 for
-// 0 or less). A request still running then is left to finish on its own; no later call sees it.
+// 0 or less), or once that many seconds have passed. A request still running then is ended.
 namespace GlobalsLm {
 
 std::string HttpGet(const std::string& url, int64_t timeout);

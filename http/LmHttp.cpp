@@ -18,3 +18,7 @@ void TLmHttp::Event_Error(const fw::RuntimeException& error) {
   fResponse = fFileDownload ? "Error=" + std::to_string(error.ErrorNumber) + ",Message=" + error.Message : "";
   fDone = true;
 }
+
+void TLmHttp::Event_ReceiveProgress(int64_t, int64_t) {
+  if (fReceiving) fReceiving();
+}

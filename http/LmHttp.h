@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -15,8 +16,11 @@ class TLmHttp : public fw::HTTPSocket {
   bool fFileDownload = false;
   std::optional<fw::FolderItem> fFile;
   int64_t fFileLen = 0;  // body bytes written in download mode
+  // Runs on the main loop whenever body bytes have arrived.
+  std::function<void()> fReceiving;
 
  protected:
   void Event_PageReceived(const std::string& url, int64_t httpStatus, fw::ByteBlock content) override;
   void Event_Error(const fw::RuntimeException& error) override;
+  void Event_ReceiveProgress(int64_t received, int64_t total) override;
 };

@@ -145,6 +145,28 @@ TEST(HTTPSocket, VerifiesTheServersCertificate) {
   EXPECT_NE(plain.LastRequest().path, "/status/200");
 }
 
+TEST(HTTPSocket, ADisconnectedRequestEndsWithoutAnEventAndLetsGoOfItsBody) {
+  testsupport::StreamingServer server({"HTTP/1.1 200 OK\r\nConnection: close", std::string(64 << 10, 'x'), true});
+  auto socket = std::make_shared<RecordingSocket>();
+  socket->Send("GET", server.Url());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return server.BodyBytesSent() > (1 << 20); }, 20000));
+  socket->Disconnect();
+  EXPECT_EQ(socket.use_count(), 1) << "nothing of the transfer is left";
+  EXPECT_TRUE(server.ClientClosed());
+  QTest::qWait(50);
+  EXPECT_EQ(socket->events, 0);
+  socket->Disconnect();  // an ended request: nothing happens
+}
+
+TEST(HTTPSocket, ABodyOverTheBoundIsAnError) {
+  fw::SetMaxBodyBytesForTests(5);
+  testsupport::HttpServer server;
+  EXPECT_EQ(Fetch(server.Url("/status/200?body=12345"))->body, "12345");
+  const auto over = Fetch(server.Url("/status/200?body=123456"));
+  ASSERT_TRUE(over->error);
+  EXPECT_FALSE(over->body);
+}
+
 // A worker sets up and sends; the caller keeps no reference, yet the event still arrives.
 class SendingThread : public fw::Thread {
  public:

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "framework/TestHooks.h"
 #include "http/HttpProgress.h"
 #include "tests/support/ScriptedUser.h"
 
@@ -48,6 +49,23 @@ TEST(THttpProgress, EndsAtTheRightTickAndTicksNoMore) {
     ASSERT_EQ(user.Seen().size(), 1u) << "the wait is a modal window";
     EXPECT_TRUE(user.Seen()[0].Shows("Please\rWait"));
   }
+}
+
+// A busy event loop delays the ticks: the time-out also counts the time since construction.
+TEST(THttpProgress, TheTimeOutIsAlsoCountedInTime) {
+  int64_t now = 0;
+  fw::SetTestClock([&now] { return now; }, {});
+  THttpProgress wait;
+  wait.fTimeout = 5;
+  wait.fLmHttp = std::make_shared<TLmHttp>();
+  wait.CheckTime();
+  EXPECT_EQ(wait.SecondTimer().RunMode(), fw::Timer::kModeMultiple) << "nothing ends a wait not yet shown";
+  now = 5 * 60;  // five seconds have passed, yet the first tick is still to come
+  testsupport::ScriptedUser user;
+  user.Wait();
+  wait.ShowModal();
+  EXPECT_EQ(wait.fSecond, 1);
+  EXPECT_FALSE(wait.Visible());
 }
 
 TEST(THttpProgress, NoTickAfterTheWaitEnded) {

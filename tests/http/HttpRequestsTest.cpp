@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+
+#include "framework/Application.h"
 #include "framework/TestHooks.h"
+#include "framework/Timer.h"
 #include "http/HttpProgress.h"
 #include "http/HttpRequests.h"
 #include "tests/support/HttpServers.h"
@@ -106,6 +111,104 @@ TEST(HttpGet, VerifiesTheServersCertificate) {
   EXPECT_EQ(Get(server.Url("/status/200?body=secret"), 10).result, "") << "a self-signed certificate is refused";
   fw::TrustCertificateForTests(server.CertificatePem());
   EXPECT_EQ(Get(server.Url("/status/200?body=secret"), 10).result, "secret");
+}
+
+// The sanitizers' own memory would be counted: memory is measured only without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMeasuresMemory = false;
+#else
+constexpr bool kMeasuresMemory = true;
+#endif
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+// The process's peak resident memory in bytes, since the last reset.
+uint64_t PeakMemory() {
+  std::ifstream status("/proc/self/status");
+  const std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
+  std::smatch match;
+  if (!std::regex_search(text, match, std::regex(R"(VmHWM:\s+(\d+) kB)"))) return 0;
+  return std::stoull(match[1]) * 1024;
+}
+
+// Makes the current resident memory the peak, and returns it.
+uint64_t ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return PeakMemory();
+}
+
+// Servers as a user's network could have them. Each ends as an error would (""), in its time,
+// with the connection closed by us, and with memory bounded by 1.3 x what was received + 64 MiB,
+// or delivers its bytes as they were sent.
+TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
+  const std::string x(64 << 10, 'x');
+  const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close";
+  const std::string bomb = testsupport::GzipOfZeros(uint64_t{1} << 30);
+  const uint64_t overPowerOfTwo = 129 * kMiB;
+  struct Case {
+    const char* name;
+    testsupport::StreamingServer::Answer answer;
+    int64_t timeout;
+    uint64_t bound;  // 0: the platform's
+    int maxTicks;
+    bool whole;  // the body is the result; else "" with the connection closed by us
+  };
+  const Case cases[] = {
+      {"an endless body at 20 MB/s ends at the time-out", {unannounced, x, true, 20'000'000}, 2, 0, 2, false},
+      {"an endless fast body ends at the bound", {unannounced, x, true, 0}, 30, 64 * kMiB, 1, false},
+      {"an announced body over the bound ends at its headers",
+       {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(4 * kMiB + 1), x, true, 0}, 30, 4 * kMiB, 1, false},
+      {"a body of the bound, unannounced, is held once", {unannounced, std::string(overPowerOfTwo, 'y')}, 30,
+       overPowerOfTwo, 30, true},
+      {"a gzip bomb arrives as its bytes",
+       {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()), bomb}, 30, 0,
+       1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.bound != 0) fw::SetMaxBodyBytesForTests(c.bound);
+    testsupport::StreamingServer server(c.answer);
+    const uint64_t before = ResetPeakMemory();
+    const Call call = Get(server.Url(), c.timeout);
+    EXPECT_GE(call.ticks, 1);
+    EXPECT_LE(call.ticks, c.maxTicks);
+    if (c.whole) {
+      EXPECT_TRUE(call.result == c.answer.body) << call.result.size() << " bytes";
+    } else {
+      EXPECT_EQ(call.result, "");
+      EXPECT_TRUE(server.ClientClosed()) << "the request goes on after its wait";
+    }
+    const uint64_t received = std::max<uint64_t>(server.BodyBytesSent(), c.answer.body.size());
+    if (kMeasuresMemory) {
+      EXPECT_LE(PeakMemory() - before, received * 13 / 10 + 64 * kMiB);
+    }
+    fw::SetMaxBodyBytesForTests(fw::HTTPSocket::kMaxBodyBytes);
+  }
+}
+
+// Data flooding the event loop delays the one-second ticks: the time-out is also checked where
+// data arrives. The test's clock passes the time-out once the body flows, before any tick.
+TEST(HttpGet, TheTimeOutIsCountedInTimeWhereDataArrives) {
+  testsupport::StreamingServer server({"HTTP/1.1 200 OK\r\nConnection: close", std::string(64 << 10, 'x'), true});
+  fw::SetTestClock([&server] { return server.BodyBytesSent() > kMiB ? int64_t{3600} * 60 : 0; }, {});
+  const Call call = Get(server.Url(), 10);
+  EXPECT_EQ(call.result, "");
+  EXPECT_EQ(call.ticks, 0);
+  EXPECT_TRUE(server.ClientClosed());
+}
+
+TEST(HttpGet, AQuitEndsTheWaitAndTheRequest) {
+  testsupport::StreamingServer server({"HTTP/1.1 200 OK\r\nConnection: close", std::string(64 << 10, 'x'), true});
+  fw::Timer quit;
+  quit.SetPeriod(10);
+  quit.Action = [&server] {
+    if (server.BodyBytesSent() > kMiB) fw::Quit(0);
+  };
+  quit.SetRunMode(fw::Timer::kModeMultiple);
+  testsupport::ScriptedUser user;
+  user.Wait();
+  EXPECT_EQ(GlobalsLm::HttpGet(server.Url(), 60), "");
+  EXPECT_TRUE(server.ClientClosed());
 }
 
 TEST(HttpPost, SendsTheFormDataUnchangedWithItsHeaders) {

@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -168,6 +170,117 @@ SilentServer::SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC,
 SilentServer::~SilentServer() { ::close(fd_); }
 
 std::string SilentServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+StreamingServer::StreamingServer(Answer answer)
+    : answer_(std::move(answer)), fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  port_ = BindLoopback(fd_);
+  ::listen(fd_, 16);
+  closed_ = closedPromise_.get_future();
+  thread_ = std::thread([this] { Serve(); });
+}
+
+StreamingServer::~StreamingServer() {
+  stopping_ = true;
+  thread_.join();
+  ::close(fd_);
+}
+
+std::string StreamingServer::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/stream"; }
+
+std::string StreamingServer::RequestHead() const {
+  std::lock_guard lock(mutex_);
+  return requestHead_;
+}
+
+bool StreamingServer::ClientClosed() {
+  return closed_.wait_for(kServerDeadline) == std::future_status::ready;
+}
+
+namespace {
+// Waits for `events` on `fd` in short slices, so that a stopping server never blocks.
+bool Ready(int fd, short events, const std::atomic<bool>& stopping) {
+  while (!stopping) {
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, 20);
+    if (n > 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void StreamingServer::Serve() {
+  if (!Ready(fd_, POLLIN, stopping_)) return;
+  const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  if (client < 0) return;
+  std::string head;
+  char buffer[4096];
+  while (head.find("\r\n\r\n") == std::string::npos && Ready(client, POLLIN, stopping_)) {
+    const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    head.append(buffer, static_cast<size_t>(n));
+  }
+  {
+    std::lock_guard lock(mutex_);
+    requestHead_ = head;
+  }
+  const std::string answerHead = answer_.head + "\r\n\r\n";
+  if (::send(client, answerHead.data(), answerHead.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(answerHead.size()) &&
+      SendBody(client)) {
+    // Everything is out: the client closes once it has read it, or the server's end comes first.
+    ::shutdown(client, SHUT_WR);
+    while (Ready(client, POLLIN, stopping_) && ::recv(client, buffer, sizeof buffer, 0) > 0) {
+    }
+  }
+  if (!stopping_) closedPromise_.set_value();
+  ::close(client);
+}
+
+// False once the client has closed the connection or the server stops.
+bool StreamingServer::SendBody(int client) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  const std::string& body = answer_.body;
+  size_t offset = 0;
+  while (answer_.endless || offset < body.size()) {
+    if (answer_.bytesPerSecond > 0) {
+      const auto due = start + std::chrono::microseconds(sent_ * 1000000 / answer_.bytesPerSecond);
+      std::this_thread::sleep_until(due);
+    }
+    if (!Ready(client, POLLOUT, stopping_)) return false;
+    const size_t slice = std::min<size_t>(body.size() - offset, 64 << 10);
+    const ssize_t n = ::send(client, body.data() + offset, slice, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    sent_ += static_cast<uint64_t>(n);
+    offset += static_cast<size_t>(n);
+    if (answer_.endless && offset == body.size()) offset = 0;
+  }
+  return true;
+}
+
+std::string GzipOfZeros(uint64_t zeros) {
+  z_stream stream{};
+  if (deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("zlib");
+  std::string in(1 << 20, '\0');
+  std::string out;
+  char buffer[1 << 16];
+  uint64_t left = zeros;
+  int flush = Z_NO_FLUSH;
+  do {
+    const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, in.size()));
+    left -= piece;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    stream.next_in = reinterpret_cast<Bytef*>(in.data());
+    stream.avail_in = static_cast<uInt>(piece);
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, flush);
+      out.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+  } while (flush != Z_FINISH);
+  deflateEnd(&stream);
+  return out;
+}
 
 std::string RefusedUrl() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <future>
 #include <map>
 #include <memory>
@@ -83,6 +85,48 @@ class SilentServer {
   int fd_;
   int port_;
 };
+
+// A raw HTTP server on 127.0.0.1 that answers one request with `head` (status line and header
+// lines, without the blank line that ends them) and then sends `body`, once or over and over,
+// at most `bytesPerSecond` (0: as fast as it can), until the client closes the connection.
+class StreamingServer {
+ public:
+  struct Answer {
+    std::string head;
+    std::string body;
+    bool endless = false;
+    uint64_t bytesPerSecond = 0;
+  };
+  explicit StreamingServer(Answer answer);
+  ~StreamingServer();
+  StreamingServer(const StreamingServer&) = delete;
+  StreamingServer& operator=(const StreamingServer&) = delete;
+
+  std::string Url() const;
+  uint64_t BodyBytesSent() const { return sent_; }
+  // The request's head as received; empty until a request came.
+  std::string RequestHead() const;
+  // Waits (30 s at most) until the client has closed the connection; false when it has not.
+  bool ClientClosed();
+
+ private:
+  void Serve();
+  bool SendBody(int client);
+
+  Answer answer_;
+  int fd_;
+  int port_;
+  std::atomic<uint64_t> sent_{0};
+  std::atomic<bool> stopping_{false};
+  std::promise<void> closedPromise_;
+  std::future<void> closed_;
+  mutable std::mutex mutex_;
+  std::string requestHead_;
+  std::thread thread_;
+};
+
+// A gzip stream of `zeros` zero bytes: a small body that decodes to a huge one.
+std::string GzipOfZeros(uint64_t zeros);
 
 // A URL on 127.0.0.1 at a port where nothing listens.
 std::string RefusedUrl();
