@@ -175,7 +175,7 @@ TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
     if (c.whole) {
       EXPECT_TRUE(call.result == c.answer.body) << call.result.size() << " bytes";
     } else {
-      EXPECT_EQ(call.result, "");
+      EXPECT_TRUE(call.result.empty()) << call.result.size() << " bytes";
       EXPECT_TRUE(server.ClientClosed()) << "the request goes on after its wait";
     }
     const uint64_t received = std::max<uint64_t>(server.BodyBytesSent(), c.answer.body.size());
