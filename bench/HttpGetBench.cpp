@@ -169,10 +169,11 @@ int main(int argc, char** argv) {
   const double megabytes = static_cast<double>(size) / 1e6;
   const double peakMb = static_cast<double>(usage.ru_maxrss) * 1024 / 1e6;
   const double allowedMb = 1.3 * megabytes + 64 * 1.048576;
-  std::printf("GET of %.0f MB, %d rounds: ours %.0f MB/s, curl -o %s %.0f MB/s (medians); ratio %.2f, median of the "
-              "pairs (min %.2f, max %.2f; target >= 0.90)\n",
-              megabytes, rounds, megabytes / Median(ours), file.c_str(), megabytes / Median(curl), Median(ratios),
-              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+  std::printf(
+      "GET of %.0f MB, %d rounds: ours %.0f MB/s, curl -o %s %.0f MB/s (medians); ratio %.2f, median of the "
+      "pairs (min %.2f, max %.2f; target >= 0.90)\n",
+      megabytes, rounds, megabytes / Median(ours), file.c_str(), megabytes / Median(curl), Median(ratios),
+      *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
   std::printf("peak resident memory %.0f MB = %.2f x the body (target <= 1.3 x the body + 64 MiB = %.0f MB)\n", peakMb,
               peakMb / megabytes, allowedMb);
   return 0;

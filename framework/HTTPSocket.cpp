@@ -334,9 +334,7 @@ class HTTPDispatcher {
     transfer.body.Release();
   }
 
-  static std::string TooLong() {
-    return "The response body is longer than " + std::to_string(BodyBound()) + " bytes";
-  }
+  static std::string TooLong() { return "The response body is longer than " + std::to_string(BodyBound()) + " bytes"; }
 
   int eventFd_;
   std::unique_ptr<QSocketNotifier> notifier_;

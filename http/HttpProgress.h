@@ -15,8 +15,8 @@ class THttpProgress : public fw::Window {
  public:
   THttpProgress();
 
-  int64_t fSecond = 0;   // ticks so far
-  int64_t fTimeout = 0;  // seconds
+  int64_t fSecond = 0;               // ticks so far
+  int64_t fTimeout = 0;              // seconds
   std::shared_ptr<TLmHttp> fLmHttp;  // without one, only the time-out ends the wait
 
   fw::Label& Label1() { return label1_; }

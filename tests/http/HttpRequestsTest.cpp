@@ -143,8 +143,12 @@ uint64_t ResetPeakMemory() {
 TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
   const std::string x(64 << 10, 'x');
   const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close";
+  const std::string overBound = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(4 * kMiB + 1);
   const std::string bomb = testsupport::GzipOfZeros(uint64_t{1} << 30);
+  const std::string gzipped =
+      "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size());
   const uint64_t overPowerOfTwo = 129 * kMiB;
+  const std::string bodyOfBound(overPowerOfTwo, 'y');
   struct Case {
     const char* name;
     testsupport::StreamingServer::Answer answer;
@@ -156,13 +160,9 @@ TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
   const Case cases[] = {
       {"an endless body at 20 MB/s ends at the time-out", {unannounced, x, true, 20'000'000}, 2, 0, 2, false},
       {"an endless fast body ends at the bound", {unannounced, x, true, 0}, 30, 64 * kMiB, 1, false},
-      {"an announced body over the bound ends at its headers",
-       {"HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(4 * kMiB + 1), x, true, 0}, 30, 4 * kMiB, 1, false},
-      {"a body of the bound, unannounced, is held once", {unannounced, std::string(overPowerOfTwo, 'y')}, 30,
-       overPowerOfTwo, 30, true},
-      {"a gzip bomb arrives as its bytes",
-       {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()), bomb}, 30, 0,
-       1, true},
+      {"an announced body over the bound ends at its headers", {overBound, x, true, 0}, 30, 4 * kMiB, 1, false},
+      {"a body of the bound, unannounced, is held once", {unannounced, bodyOfBound}, 30, overPowerOfTwo, 30, true},
+      {"a gzip bomb arrives as its bytes", {gzipped, bomb}, 30, 0, 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

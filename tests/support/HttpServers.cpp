@@ -66,8 +66,12 @@ HttpServer::HttpServer(std::unique_ptr<httplib::Server> server, std::string sche
   // Recorded before the answer is written, so a client that has its answer always finds its request here.
   s.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
     std::lock_guard lock(mutex_);
-    last_ = SeenRequest{request.method, request.path, request.body, request.get_header_value("Content-Type"),
-                        request.get_header_value("User-Agent"), request.has_header("Content-Length")};
+    last_ = SeenRequest{request.method,
+                        request.path,
+                        request.body,
+                        request.get_header_value("Content-Type"),
+                        request.get_header_value("User-Agent"),
+                        request.has_header("Content-Length")};
   });
   s.Get(R"(/status/(\d+))", [](const httplib::Request& request, httplib::Response& response) {
     response.status = std::stoi(request.matches[1]);
@@ -192,9 +196,7 @@ std::string StreamingServer::RequestHead() const {
   return requestHead_;
 }
 
-bool StreamingServer::ClientClosed() {
-  return closed_.wait_for(kServerDeadline) == std::future_status::ready;
-}
+bool StreamingServer::ClientClosed() { return closed_.wait_for(kServerDeadline) == std::future_status::ready; }
 
 namespace {
 // Waits for `events` on `fd` in short slices, so that a stopping server never blocks.
