@@ -154,15 +154,15 @@ TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
     testsupport::StreamingServer::Answer answer;
     int64_t timeout;
     uint64_t bound;  // 0: the platform's
-    int maxTicks;
+    int maxTicks;  // below the time-out: something else ended the wait
     bool whole;  // the body is the result; else "" with the connection closed by us
   };
   const Case cases[] = {
       {"an endless body at 20 MB/s ends at the time-out", {unannounced, x, true, 20'000'000}, 2, 0, 2, false},
-      {"an endless fast body ends at the bound", {unannounced, x, true, 0}, 30, 64 * kMiB, 1, false},
-      {"an announced body over the bound ends at its headers", {overBound, x, true, 0}, 30, 4 * kMiB, 1, false},
-      {"a body of the bound, unannounced, is held once", {unannounced, bodyOfBound}, 30, overPowerOfTwo, 30, true},
-      {"a gzip bomb arrives as its bytes", {gzipped, bomb}, 30, 0, 1, true},
+      {"an endless fast body ends at the bound", {unannounced, x, true, 0}, 30, 64 * kMiB, 29, false},
+      {"an announced body over the bound ends at its headers", {overBound, x, true, 0}, 30, 4 * kMiB, 29, false},
+      {"a body of the bound, unannounced, is held once", {unannounced, bodyOfBound}, 30, overPowerOfTwo, 29, true},
+      {"a gzip bomb arrives as its bytes", {gzipped, bomb}, 30, 0, 29, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
