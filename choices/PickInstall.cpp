@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "framework/CanonicalPath.h"
+#include "framework/ExclusiveCreate.h"
+#include "framework/SpecialFolder.h"
 #include "library/BundlePaths.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
@@ -47,19 +50,26 @@ std::string DownloadName(std::string_view url) { return ViewConst::ExtractFileNa
 
 namespace {
 
+// Names tried for a downloaded archive in the temporary folder.
+constexpr int kDownloadNames = 1000;
+
 // A real folder (not an alias) that holds something: what a plain move cannot replace.
 bool IsFolderWithContents(const std::string& path) {
   const auto item = GlobalsLm::MyGetFolderItem(path);
   return item && !item->Alias() && item->Directory() && item->Count() > 0;
 }
 
-void MoveInto(const std::string& fromFolder, const std::string& intoFolder, std::vector<std::string>& failed) {
-  const auto from = GlobalsLm::MyGetFolderItem(fromFolder);
-  if (!from) return;
-  auto names = from->ChildNames();
-  // Last to first, as the folder lists them.
+// The folder's item names, last to first, as the folder lists them.
+std::vector<std::string> NamesLastToFirst(const std::string& folder) {
+  const auto item = GlobalsLm::MyGetFolderItem(folder);
+  if (!item) return {};
+  auto names = item->ChildNames();
   std::reverse(names.begin(), names.end());
-  for (const std::string& name : names) {
+  return names;
+}
+
+void MoveInto(const std::string& fromFolder, const std::string& intoFolder, std::vector<std::string>& failed) {
+  for (const std::string& name : NamesLastToFirst(fromFolder)) {
     const std::string source = fromFolder + "/" + name;
     const std::string destination = intoFolder + "/" + name;
     const auto sourceItem = GlobalsLm::MyGetFolderItem(source);
@@ -71,30 +81,47 @@ void MoveInto(const std::string& fromFolder, const std::string& intoFolder, std:
   }
 }
 
+// Whether the real path of `folder` is that of `targetFolder` or lies below it.
+bool LiesInside(const std::string& folder, const std::string& targetFolder) {
+  std::string real = fw::CanonicalPathText(folder);
+  std::string target = fw::CanonicalPathText(targetFolder);
+  ViewConst::DropTrailingPathSeparator(real);
+  ViewConst::DropTrailingPathSeparator(target);
+  return !target.empty() && (real == target || real.starts_with(target + "/"));
+}
+
 }  // namespace
 
-std::vector<std::string> Merge(const std::string& temporaryFolder, const std::string& mergeFolder) {
+std::vector<std::string> Merge(const std::string& temporaryFolder, const std::string& mergeFolder,
+                               const std::string& targetFolder) {
   std::vector<std::string> failed;
-  MoveInto(temporaryFolder, mergeFolder, failed);
+  if (LiesInside(mergeFolder, targetFolder)) {
+    MoveInto(temporaryFolder, mergeFolder, failed);
+  } else {
+    for (const std::string& name : NamesLastToFirst(temporaryFolder)) failed.push_back(mergeFolder + "/" + name);
+  }
   ViewConst::DeleteFolderOrApp(temporaryFolder);
   return failed;
 }
 
-bool StoreDownloadedArchive(const std::string& archiveBytes, const std::string& archivePath) {
-  if (ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
-  const auto archive = GlobalsLm::MyGetFolderItem(archivePath);
-  if (!archive || archive->Directory()) return false;
-  if (archive->WritePrivateFile(archiveBytes)) return true;
-  archive->Delete();
-  return false;
+std::optional<std::string> StoreDownloadedArchive(const std::string& archiveBytes, const std::string& zipName) {
+  if (zipName.empty()) return std::nullopt;
+  const auto created = fw::ExclusiveCreate(
+      fw::SpecialFolder::Temporary().NativePath(), fw::NewItemKind::File,
+      fw::NumberedName(ViewConst::ChangeFileExt(zipName, ""), ViewConst::ExtractFileExt(zipName)), kDownloadNames);
+  if (!created.path) return std::nullopt;
+  const fw::FolderItem archive(*created.path);
+  if (archive.WritePrivateFile(archiveBytes)) return created.path;
+  archive.Delete();
+  return std::nullopt;
 }
 
 DownloadOutcome StoreAndExpand(const std::string& archiveBytes, const std::string& zipName,
                                const std::string& targetPath) {
-  const std::string archivePath = ViewConst::MyExtractFilePath(targetPath) + "/" + zipName;
-  if (!StoreDownloadedArchive(archiveBytes, archivePath)) return DownloadOutcome::NotStored;
-  const bool expanded = ViewConst::ZipFileToFolder(archivePath, targetPath, false);
-  ViewConst::DeleteFile(archivePath);
+  const auto archivePath = StoreDownloadedArchive(archiveBytes, zipName);
+  if (!archivePath) return DownloadOutcome::NotStored;
+  const bool expanded = ViewConst::ZipFileToFolder(*archivePath, targetPath, false);
+  ViewConst::DeleteFile(*archivePath);
   return expanded ? DownloadOutcome::Expanded : DownloadOutcome::NotExpanded;
 }
 

@@ -47,23 +47,26 @@ std::string DownloadName(std::string_view url);
 
 // Moves every item of the temporary folder into the merge folder, replacing a file or an empty
 // folder of the same name; a folder that meets a folder with contents is merged into it the
-// same way, so nothing already installed is lost. Then deletes the temporary folder with
-// whatever stayed in it. Gives the destinations that could not be made, in the order met.
-std::vector<std::string> Merge(const std::string& temporaryFolder, const std::string& mergeFolder);
+// same way, so nothing already installed is lost. A merge folder whose real path lies outside
+// the real path of the target folder `targetFolder` (reached through a link an earlier archive
+// placed) takes nothing. Then deletes the temporary folder with whatever stayed in it. Gives
+// the destinations that could not be made, in the order met.
+std::vector<std::string> Merge(const std::string& temporaryFolder, const std::string& mergeFolder,
+                               const std::string& targetFolder);
 
 // The least size of a downloaded archive; anything shorter is an error page or nothing.
 inline constexpr size_t kLeastDownloadBytes = 10000;
 
-// Writes a downloaded archive at `archivePath`, readable and writable by the user only, never
-// through a link; an older file or empty folder there is replaced first. False when nothing
-// could be written there (no such folder, a folder with contents, no permission).
-bool StoreDownloadedArchive(const std::string& archiveBytes, const std::string& archivePath);
+// Writes a downloaded archive into a new file of the user's private temporary folder, named
+// after `zipName` ("x.zip", else "x-1.zip", ...), readable and writable by the user only; no item
+// already there is touched. Its path text; none when `zipName` names no file (a URL ending in
+// "/") or the file could not be written.
+std::optional<std::string> StoreDownloadedArchive(const std::string& archiveBytes, const std::string& zipName);
 
 enum class DownloadOutcome { Expanded, NotExpanded, NotStored };
 
-// Stores a downloaded archive as `zipName` in the folder holding `targetPath` (beside the
-// bundle when that folder is one), readable by the user only, replacing a file or an empty
-// folder there; expands it into `targetPath`, keeping what that folder holds; and deletes it.
+// Stores a downloaded archive as StoreDownloadedArchive does, expands it into `targetPath`,
+// keeping what that folder holds, and deletes it. Nothing beside `targetPath` is touched.
 DownloadOutcome StoreAndExpand(const std::string& archiveBytes, const std::string& zipName,
                                const std::string& targetPath);
 

@@ -10,13 +10,14 @@
 namespace {
 
 // After an expansion: its failure message, or the merge of its temporary folder.
-void FinishPlacement(bool expanded, const PickInstall::Placement& place, const std::string& failure) {
+void FinishPlacement(bool expanded, const PickInstall::Placement& place, const std::string& targetFolder,
+                     const std::string& failure) {
   if (!expanded) {
     fw::MsgBox(failure);
     return;
   }
   if (!place.IntoTemporaryFolder()) return;
-  for (const std::string& destination : PickInstall::Merge(place.expansionFolder, place.mergeFolder))
+  for (const std::string& destination : PickInstall::Merge(place.expansionFolder, place.mergeFolder, targetFolder))
     fw::MsgBox("Failed to create " + destination);
 }
 
@@ -42,7 +43,7 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
     const auto place = entry ? PickInstall::Place(fTargetFolder, entry->target, "_Choice") : PickInstall::Placement{};
     const bool expanded = entry && ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry->archive),
                                                               place.expansionFolder, true);
-    FinishPlacement(expanded, place, "Install failed for selected choice");
+    FinishPlacement(expanded, place, fTargetFolder, "Install failed for selected choice");
   }
   // A quit in any message or wait ends the expansion there: nothing further is placed or opened.
   if (fw::QuitRequested()) return;
@@ -60,7 +61,7 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
         expanded = ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry.archive),
                                               place.expansionFolder, true);
       }
-      FinishPlacement(expanded, place, "Install failed for option " + entry.caption);
+      FinishPlacement(expanded, place, fTargetFolder, "Install failed for option " + entry.caption);
       if (fw::QuitRequested()) return;
     }
   }

@@ -4,9 +4,9 @@
 #include "http/HttpRequests.h"
 #include "window/MorvexWindow.h"
 
-// The archive is expanded into the folder itself, never beside it under another name, so no
-// item is renamed afterwards, even when the folder is a temporary one: an item found at the
-// archive's name without its extension belongs to the installation and stays where it is.
+// The archive is kept in the private temporary folder, under a new name, and expanded into the
+// folder itself, so nothing beside the folder is replaced, deleted or renamed, even when the
+// folder is a temporary one: an item bearing the archive's name belongs to the user.
 bool MorvexWindow::DownloadURL(const std::string& url, const std::string& archiveName, const std::string& targetPath,
                                bool /*intoTemporaryFolder*/) {
   const std::string body = GlobalsLm::HttpGet(url, 60);

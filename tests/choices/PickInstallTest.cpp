@@ -9,6 +9,7 @@
 
 #include "choices/PickInstall.h"
 #include "framework/HostRoot.h"
+#include "framework/SpecialFolder.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -61,7 +62,7 @@ TEST_F(PickInstallTest, MergeKeepsBothSidesAndLeavesNoTemporaryFolder) {
   Write("/Apps/Demo_Choice/Empty/filled.txt", "filled");
   Write("/Apps/Demo_Choice/extra.txt", "extra");
 
-  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Choice", "/Apps/Demo"), std::vector<std::string>{});
+  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Choice", "/Apps/Demo", "/Apps/Demo"), std::vector<std::string>{});
   EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Choice")));
   const std::map<std::string, std::string> expected = {
       {"Empty", "d 0755"},
@@ -83,7 +84,8 @@ TEST_F(PickInstallTest, AnItemThatCannotBeMovedIsReportedAndDeletedWithTheTempor
   Write("/Apps/Demo/Docs/manual.txt", "manual");
   Write("/Apps/Demo_Option/Docs", "a file where a folder with contents is");
   Write("/Apps/Demo_Option/fine.txt", "fine");
-  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Option", "/Apps/Demo"), std::vector<std::string>{"/Apps/Demo/Docs"});
+  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Option", "/Apps/Demo", "/Apps/Demo"),
+            std::vector<std::string>{"/Apps/Demo/Docs"});
   EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Option")));
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/fine.txt")), "fine");
@@ -131,42 +133,45 @@ int ModeOf(const fs::path& path) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
-TEST_F(PickInstallTest, ADownloadedArchiveIsStoredForTheUserOnlyAndReplacesOnlyAFile) {
-  Write("/Apps/extras.zip", "older download");
-  ASSERT_TRUE(PickInstall::StoreDownloadedArchive("new bytes", "/Apps/extras.zip"));
-  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/extras.zip")), "new bytes");
-  EXPECT_EQ(ModeOf(Host("/Apps/extras.zip")), 0600);
+// The user's private temporary folder on this machine.
+fs::path Temporary() { return fw::SpecialFolder::Temporary().FsPath(); }
 
-  Write("/Apps/Busy.zip/inside.txt", "kept");
-  fs::create_symlink(Host("/Apps/target.txt"), Host("/Apps/link.zip"));
-  for (const char* path : {"/Apps/Busy.zip", "/Apps/", "/Apps/link.zip", "/Missing/x.zip", "relative.zip"}) {
-    SCOPED_TRACE(path);
-    EXPECT_FALSE(PickInstall::StoreDownloadedArchive("bytes", path));
-  }
-  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Busy.zip/inside.txt")), "kept");
+TEST_F(PickInstallTest, ADownloadedArchiveIsStoredUnderANewNameInThePrivateTemporaryFolder) {
+  testsupport::WriteBytes(Temporary() / "extras.zip", "older download");
+  fs::create_symlink(Host("/Apps/target.txt"), Temporary() / "extras-1.zip");
+  const auto stored = PickInstall::StoreDownloadedArchive("new bytes", "extras.zip");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(Host(*stored), Temporary() / "extras-2.zip");
+  EXPECT_EQ(testsupport::ReadFile(Host(*stored)), "new bytes");
+  EXPECT_EQ(ModeOf(Host(*stored)), 0600);
+  EXPECT_EQ(testsupport::ReadFile(Temporary() / "extras.zip"), "older download");
   EXPECT_FALSE(fs::exists(Host("/Apps/target.txt"))) << "nothing is written through a link";
+
+  for (const char* zipName : {"", ".", ".."}) EXPECT_FALSE(PickInstall::StoreDownloadedArchive("bytes", zipName));
 }
 
 TEST_F(PickInstallTest, ADownloadIsExpandedIntoItsFolderBesideWhatItHoldsAndRemovedAfterwards) {
   Write("/Apps/Demo/Docs/manual.txt", "manual");
   const std::string archive = ZipBytes({{"Docs/", ZipEntry::Folder, ""}, {"Docs/faq.txt", ZipEntry::File, "faq"}});
 
+  // Items bearing the archive's name, or its name without the extension, beside the folder.
+  Write("/Apps/docs.zip", "the user's file");
+  Write("/Apps/docs/mine.txt", "the user's folder");
+
   EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Demo"), PickInstall::DownloadOutcome::Expanded);
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/faq.txt")), "faq");
-  EXPECT_FALSE(fs::exists(Host("/Apps/docs.zip")));
-
-  // Inside a bundle the archive is stored beside the bundle.
-  fs::create_directories(Host("/Apps/Tool.app"));
-  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Tool.app/Sub"),
-            PickInstall::DownloadOutcome::Expanded);
-  EXPECT_TRUE(fs::exists(Host("/Apps/Tool.app/Sub/Docs/faq.txt")));
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs.zip")), "the user's file");
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs/mine.txt")), "the user's folder");
+  EXPECT_TRUE(fs::is_empty(Temporary())) << "the stored archive is removed";
 
   EXPECT_EQ(PickInstall::StoreAndExpand(std::string(10000, 'x'), "page.zip", "/Apps/Demo"),
             PickInstall::DownloadOutcome::NotExpanded);
-  EXPECT_FALSE(fs::exists(Host("/Apps/page.zip"))) << "deleted after a failed expansion too";
+  EXPECT_TRUE(fs::is_empty(Temporary())) << "removed after a failed expansion too";
   // A URL ending in "/" names no file to store.
   EXPECT_EQ(PickInstall::StoreAndExpand(archive, "", "/Apps/Demo"), PickInstall::DownloadOutcome::NotStored);
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs.zip")), "the user's file");
+  EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs/mine.txt")), "the user's folder");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/SpecialFolder.h"
 #include "framework/TestHooks.h"
 #include "http/HttpProgress.h"
 #include "library/LicenseAgreementWindow.h"
@@ -122,6 +123,53 @@ TEST_F(ExpansionTest, AFolderNamedLikeATemporaryFolderIsReplacedAndGone) {
   EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Samples/stale.txt")));
   EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Demo/basic.txt")));
   EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Samples/sample.txt")));
+}
+
+// One option's archive places a link "Docs"; a later option's archive is to be merged into
+// "Docs": only where the link leads inside the target folder.
+TEST_F(ExpansionTest, AMergeFolderReachedThroughALinkOutOfTheTargetFolderTakesNothing) {
+  testsupport::TempFolder outside;
+  struct Case {
+    std::string what;
+    std::string link;  // the target of "Docs"
+    std::vector<std::string> messages;
+    std::map<std::string, std::string> installedDocs;  // below the target folder
+  };
+  const Case cases[] = {
+      {"a link up out of the target folder",
+       "../../Users/Shared",
+       {"Failed to create /Applications/Demo/Docs/manual.txt"},
+       {{"Demo/Docs", "l ../../Users/Shared"}}},
+      {"a link out of the host root",
+       outside.Path().string(),
+       {"Failed to create /Applications/Demo/Docs/manual.txt"},
+       {{"Demo/Docs", "l " + outside.Path().string()}}},
+      {"a link to a folder of the installation",
+       "Manuals",
+       {},
+       {{"Demo/Docs", "l Manuals"}, {"Demo/Manuals/manual.txt", "f 0644 manual"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    root_.Write("Users/Shared/mine.txt", "mine");
+    fs::create_directories(Host("/Applications/Demo/Manuals"));
+    fs::remove_all(Source("links"));
+    fs::create_directories(Source("links"));
+    fs::create_symlink(c.link, Source("links/Docs"));
+    Installer({},
+              {{"Links", "links.zip", "", "", Source("links")}, {"Manual", "docs.zip", "Docs", "", Source("docs/Docs")}});
+    testsupport::ScriptedUser user;
+    for (size_t i = 0; i < c.messages.size(); ++i) user.Press("OK");
+    Window().ExpandChoiceAndOptions("", "Links,Manual");
+    EXPECT_EQ(installtest::Messages(user), c.messages);
+    std::map<std::string, std::string> expected = {
+        {"Demo", "d 0755"}, {"Demo/Manuals", "d 0755"}, {"Demo/app.txt", "f 0644 payload"}};
+    expected.insert(c.installedDocs.begin(), c.installedDocs.end());
+    EXPECT_EQ(Installed(), expected);
+    EXPECT_EQ(Snapshot(Host("/Users/Shared")), (std::map<std::string, std::string>{{"mine.txt", "f 0644 mine"}}));
+    EXPECT_TRUE(Snapshot(outside.Path()).empty());
+  }
 }
 
 TEST_F(ExpansionTest, FailuresAreReportedAndTheNotesAndCompletionPageStillFollow) {
@@ -243,6 +291,31 @@ TEST_F(DownloadTest, ShortAnswersAndErrorPagesInstallNothing) {
     EXPECT_EQ(Download(c.url, c.messages.size()), c.messages);
     EXPECT_EQ(InstalledFiles(), (std::map<std::string, std::string>{{"Demo/app.txt", "f 0644 payload"}}));
   }
+}
+
+// The archive is kept in the private temporary folder: an item beside the target folder that
+// bears the URL's last component is the user's.
+TEST_F(DownloadTest, NothingBesideTheTargetFolderIsTouchedAndAUrlEndingInASlashNamesNoFile) {
+  testsupport::HttpServer server;
+  server.Serve("/files/latest", ZipOfSize(12000, "latest.txt"));
+  server.Serve("/files/", ZipOfSize(12000, "slash.txt"));
+  root_.Write("Applications/latest", "the user's latest");
+  root_.Write("Applications/Demo_Option/kept.txt", "leftover");
+  const fs::path temporary = fw::SpecialFolder::Temporary().FsPath();
+  testsupport::WriteBytes(temporary / "latest", "the user's temporary file");
+
+  EXPECT_EQ(Download(server.Url("/files/latest"), 0), std::vector<std::string>{});
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/latest")), "the user's latest");
+  EXPECT_EQ(testsupport::ReadFile(temporary / "latest"), "the user's temporary file");
+  EXPECT_EQ(Snapshot(temporary), (std::map<std::string, std::string>{{"latest", "f 0644 the user's temporary file"}}));
+  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Downloaded/latest.txt")));
+  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/kept.txt"))) << "a download merges a leftover as well";
+
+  EXPECT_EQ(Download(server.Url("/files/"), 2),
+            (std::vector<std::string>{"Install of download failed.  Check account permissions.",
+                                      "Install failed for option Extras"}));
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Downloaded/slash.txt")));
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/latest")), "the user's latest");
 }
 
 TEST_F(DownloadTest, ATrustedHttpsServerServesTheArchive) {
