@@ -1,12 +1,45 @@
 #include "framework/HTMLViewer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <QTextBrowser>
 #include <QUrl>
+#include <cerrno>
 
 #include "framework/Desktop.h"
 
 namespace fw {
 namespace {
+
+// Far more than any picture or style sheet of a setup's notes.
+constexpr qint64 kMaxResourceBytes = qint64{16} << 20;
+
+// The bytes of the regular file at `path`, when it is one of at most kMaxResourceBytes, reached
+// without a link in its last component; else none. Opened without blocking: a FIFO would never
+// answer, and a device such as /dev/zero would never end.
+QByteArray RegularFileBytes(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxResourceBytes;
+  QByteArray bytes;
+  if (ok) bytes.reserve(info.st_size);
+  char chunk[1 << 16];
+  while (ok) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    ok = got >= 0;
+    if (got <= 0) break;
+    bytes.append(chunk, got);
+    ok = bytes.size() <= kMaxResourceBytes;  // a file that grew since
+  }
+  ::close(fd);
+  if (!ok) return {};
+  return bytes;
+}
 
 class PageView : public QTextBrowser {
  public:
@@ -22,11 +55,11 @@ class PageView : public QTextBrowser {
   QUrl base;
 
  protected:
-  // Images, style sheets and anything else a page refers to: local files only.
-  QVariant loadResource(int type, const QUrl& name) override {
+  // Images, style sheets and anything else a page refers to: local regular files only. The answer
+  // is never a null variant, for which the document would read the file itself.
+  QVariant loadResource(int /*type*/, const QUrl& name) override {
     const QUrl target = base.resolved(name);
-    if (!target.isLocalFile()) return {};
-    return QTextBrowser::loadResource(type, target);
+    return QVariant(target.isLocalFile() ? RegularFileBytes(target.toLocalFile()) : QByteArray());
   }
 };
 

@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextCursor>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,42 @@ TEST(HTMLViewer, RelativeReferencesResolveAgainstTheBaseItem) {
   const QVariant image = window.Browser().document()->resource(QTextDocument::ImageResource, QUrl("dot.png"));
   ASSERT_TRUE(image.isValid());
   EXPECT_EQ(image.value<QImage>().size(), QSize(7, 5));
+}
+
+// A page's pictures come only from regular files of bounded size, reached without a link: a
+// device never ends and a FIFO without a writer never answers.
+TEST(HTMLViewer, PicturesAreReadOnlyFromRegularFilesOfBoundedSize) {
+  testsupport::TempFolder folder;
+  QImage dot(7, 5, QImage::Format_RGB32);
+  dot.fill(Qt::red);
+  for (const char* name : {"dot.png", "big.png"}) dot.save(QString::fromStdString((folder.Path() / name).string()));
+  std::filesystem::resize_file(folder.Path() / "big.png", (16 << 20) + 1);  // a PNG reads past trailing bytes
+  std::filesystem::create_symlink("dot.png", folder.Path() / "link.png");
+  ASSERT_EQ(::mkfifo((folder.Path() / "pipe.png").c_str(), 0600), 0);
+  struct Case {
+    std::string src;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"dot.png", true},
+      {"link.png", false},
+      {"/dev/zero", false},
+      {"pipe.png", false},
+      {"big.png", false},
+      {folder.Path().string(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    TextWindow window;
+    window.Page().LoadPage("<html><p>Notes</p><img src=\"" + c.src + "\"></html>",
+                           fw::FolderItem(testsupport::SystemPath(folder.Path() / "page")));
+    window.Show();
+    window.Widget()->grab();  // lays out and paints the page with its picture
+    const QVariant image =
+        window.Browser().document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(c.src)));
+    EXPECT_EQ(image.value<QImage>().size() == QSize(7, 5), c.shown);
+    EXPECT_EQ(window.Page().Text().find("Notes"), 0u);
+  }
 }
 
 TEST(HTMLViewer, OnlyWebLinksLeaveThePageAndNoneNavigatesInIt) {
