@@ -62,9 +62,9 @@ std::vector<std::vector<std::string>>& RecordedShellCommands();
 
 // Keyboard (reset: every key up). Tests press and release keys through the application's events.
 
-// Zip handler (reset: every unpacking finished, none slowed). `beforePlacing` runs on the worker of
-// each unpacking that fw::ZipHandler::Open starts from then on, after the expansion and before the
-// result is moved into place: a test holds the worker there to make the unpacking slow.
+// Zip handler (reset: every unpacking finished, none slowed). `beforePlacing` runs in each unpacking
+// from then on (on the worker of one that fw::ZipHandler::Open starts), after the expansion and
+// before the result is moved into place: a test holds the unpacking there to make it slow.
 void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 
 // File trees (reset: none). `beforeRemoving` runs in fw::RemoveTree once the item at the path has

@@ -9,6 +9,7 @@
 #include "framework/ExclusiveCreate.h"
 #include "framework/FileTree.h"
 #include "framework/HostRoot.h"
+#include "framework/Leftovers.h"
 #include "framework/TestHooks.h"
 #include "framework/ZipExpansion.h"
 
@@ -44,18 +45,24 @@ struct Unpacking {
   fs::path folder;         // the archive's folder
   std::string folderPath;  // its path text
   fs::path staging;        // the hidden folder beside the archive
+  std::optional<InUseMark> stagingInUse;
 };
 
 // Checks the archive and makes the staging folder; an outcome when that already fails.
 std::optional<Outcome> Prepare(const FolderItem& archive, Unpacking& unpacking) {
   const auto parent = archive.Parent();
   if (!parent || !archive.Exists() || archive.Directory()) return Failed({}, "no archive at " + archive.NativePath());
-  // Hidden, and never an item that someone else made.
-  const auto staging = ExclusiveCreate(parent->NativePath(), NewItemKind::Folder,
-                                       NumberedName("." + archive.Name() + ".unpacking", ""), kNameAttempts);
+  // Hidden, and never an item that someone else made. A killed run's staging folders go first.
+  const NameForAttempt stagingName = NumberedName("." + archive.Name() + ".unpacking", "");
+  RemoveLeftovers(parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts);
+  const auto staging = ExclusiveCreate(parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts);
   if (!staging.path) return Failed({}, staging.error);
-  unpacking = {archive.FsPath(), archive.Name(), parent->FsPath(), parent->NativePath(),
-               HostRoot::ToHost(*staging.path)};
+  unpacking = {archive.FsPath(),
+               archive.Name(),
+               parent->FsPath(),
+               parent->NativePath(),
+               HostRoot::ToHost(*staging.path),
+               InUseMark::Take(*staging.path)};
   return std::nullopt;
 }
 
@@ -160,7 +167,7 @@ namespace ZipHandler {
 Outcome UnpackBeside(const FolderItem& archive) {
   Unpacking unpacking;
   if (auto failed = Prepare(archive, unpacking)) return *failed;
-  return Unpack(unpacking, {});
+  return Unpack(unpacking, SlowDown());
 }
 
 void Open(const FolderItem& archive) { TheJobs().Start(archive); }

@@ -13,7 +13,8 @@ namespace fw {
 // shows under its final name: a single top-level item keeps its name; several go into a folder
 // named like the archive without ".zip". An item already there is never replaced: the new one
 // takes the first free name of " 2", " 3", ... (fw::CopyNumberedName). A failed unpacking leaves
-// nothing behind.
+// nothing behind; the hidden folder of one whose process was killed is removed by the next
+// unpacking of an archive of that name there (fw::RemoveLeftovers).
 namespace ZipHandler {
 
 struct Outcome {

@@ -5,6 +5,7 @@
 #include "framework/BinaryStream.h"
 #include "framework/ExclusiveCreate.h"
 #include "framework/FolderItem.h"
+#include "framework/Leftovers.h"
 #include "framework/Ticks.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
@@ -19,6 +20,9 @@ std::optional<fw::FolderItem> NewWorkingFile(const std::string& archivePath) {
   if (!GlobalsLm::MyGetFolderItem(archivePath)) return std::nullopt;
   const std::string name = ViewConst::ExtractFileName(archivePath);
   if (name.empty()) return std::nullopt;
+  // The working files of a run that was killed go first.
+  fw::RemoveLeftovers(ViewConst::ExtractFilePath(archivePath), fw::NewItemKind::File, fw::NumberedName(name, ".part"),
+                      kWorkingFileNames);
   const auto created = fw::ExclusiveCreate(ViewConst::ExtractFilePath(archivePath), fw::NewItemKind::File,
                                            fw::NumberedName(name, ".part"), kWorkingFileNames);
   if (!created.path) return std::nullopt;
@@ -79,6 +83,7 @@ Outcome Join(const std::string& firstPartPath, const std::string& sourceFolder, 
   if (removeOldArchiveFirst && ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
   const auto working = NewWorkingFile(archivePath);
   if (!working) return Outcome::Failed;
+  const auto inUse = fw::InUseMark::Take(working->NativePath());
   Outcome outcome = WriteParts(firstPartPath, sourceFolder, *working, steps);
   if (outcome == Outcome::Joined && working->MoveOnto(fw::FolderItem(archivePath))) return outcome;
   working->Delete();

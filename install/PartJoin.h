@@ -35,7 +35,8 @@ struct Steps {
 
 // Joins into `archivePath`. With `removeOldArchiveFirst` an archive already there is removed
 // before the first part is read; otherwise it stays until the joined one replaces it. Whatever
-// the outcome, no partly written archive is left behind.
+// the outcome, no partly written archive is left behind; the working files of a run that was
+// killed are removed first.
 Outcome Join(const std::string& firstPartPath, const std::string& sourceFolder, const std::string& archivePath,
              bool removeOldArchiveFirst, const Steps& steps);
 

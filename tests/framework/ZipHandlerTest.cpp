@@ -1,6 +1,7 @@
 #include "framework/ZipHandler.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include "framework/Launch.h"
 #include "framework/TestHooks.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -231,6 +233,40 @@ TEST_F(ZipHandler, OpeningReturnsAtOnceAndShowsOnlyACompleteResult) {
   EXPECT_EQ(after.size(), 8u);
   EXPECT_TRUE(after.contains("Product/Tool.app/Contents/MacOS/Tool"));
   EXPECT_TRUE(fw::RecordedDesktop().openedDocuments.empty());
+}
+
+// A run killed in the middle of an unpacking leaves its hidden folder; the next unpacking of
+// that archive removes it, and only it: not the folder of an unpacking still at work, nor an
+// item that merely bears such a name.
+TEST_F(ZipHandler, TheNextUnpackingRemovesTheHiddenFolderOfAKilledOne) {
+  WriteArchive("Product.zip", kProduct);
+  const auto unpackingHeld = [](const testsupport::HeldChild::Hold& hold) {
+    fw::SlowZipHandlerForTests(hold);
+    fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Product.zip"));
+  };
+  testsupport::HeldChild killed(unpackingHeld);
+  ASSERT_TRUE(killed.Held());
+  testsupport::HeldChild running(unpackingHeld);
+  ASSERT_TRUE(running.Held());
+  killed.Kill();
+  root_.Write("Apps/.Product.zip.unpacking-2", "a file");
+  root_.Write("Outside/victim", "victim");
+  fs::create_symlink(Host("Outside"), Host("Apps/.Product.zip.unpacking-3"));
+  root_.Write("Apps/.Product.zip.unpacking-4/theirs", "another user's");
+  ASSERT_EQ(::chown(Host("Apps/.Product.zip.unpacking-4").c_str(), 65534, 65534), 0);
+  Tree before = Unpacked();
+  ASSERT_TRUE(before.contains(".Product.zip.unpacking/Product/readme")) << "the killed run's folder";
+  ASSERT_TRUE(before.contains(".Product.zip.unpacking-1/Product/readme")) << "the running one's";
+
+  const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Product.zip"));
+
+  EXPECT_EQ(outcome.placed, "/Apps/Product");
+  std::erase_if(before, [](const auto& item) { return item.first.starts_with(".Product.zip.unpacking/"); });
+  before.erase(".Product.zip.unpacking");
+  Tree after = Unpacked();
+  std::erase_if(after, [](const auto& item) { return item.first.starts_with("Product"); });
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(testsupport::ReadFile(Host("Outside/victim")), "victim");
 }
 
 TEST_F(ZipHandler, OnlyFilesNamedZipGoToIt) {

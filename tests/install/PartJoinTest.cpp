@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "framework/HostRoot.h"
 #include "install/PartJoin.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -155,6 +157,41 @@ TEST_F(Joining, TheJoinedArchiveReplacesAnEarlierOne) {
     EXPECT_EQ(Join({}, {}, removeOldArchiveFirst), Outcome::Joined);
     EXPECT_TRUE(ReadFile(Host(kArchive)) == one + end);
   }
+}
+
+// A run killed in the middle of the joining leaves its working file; the next joining into that
+// archive removes it, and only it: not the working file of a joining still at work, nor an item
+// that merely bears such a name.
+TEST_F(Joining, TheNextJoiningRemovesTheWorkingFileOfAKilledOne) {
+  const std::string one = WritePart("1");
+  const std::string end = WritePart("End");
+  const auto joiningHeld = [](const testsupport::HeldChild::Hold& hold) {
+    PartJoin::Steps steps;
+    steps.partWritten = hold;
+    steps.nextDiscReady = [](int64_t) { return false; };
+    PartJoin::Join(kFirst, kSource, kArchive, true, steps);
+  };
+  testsupport::HeldChild killed(joiningHeld);
+  ASSERT_TRUE(killed.Held());
+  testsupport::HeldChild running(joiningHeld);
+  ASSERT_TRUE(running.Held());
+  killed.Kill();
+  fs::create_directories(Host("/Applications/Product.zip-2.part"));
+  root_.Write("Applications/Product.zip-3.part", "another user's");
+  ASSERT_EQ(::chown(Host("/Applications/Product.zip-3.part").c_str(), 65534, 65534), 0);
+  root_.Write("Elsewhere/mine", "mine");
+  fs::create_symlink(Host("/Elsewhere/mine"), Host("/Applications/Product.zip-4.part"));
+  ASSERT_EQ(ReadFile(Host("/Applications/Product.zip.part")), one) << "the killed run's working file";
+  ASSERT_EQ(ReadFile(Host("/Applications/Product.zip-1.part")), one) << "the running one's";
+
+  EXPECT_EQ(Join(), Outcome::Joined);
+
+  EXPECT_TRUE(ReadFile(Host(kArchive)) == one + end);
+  auto left = Leftovers();
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"Product.zip-1.part", "Product.zip-2.part", "Product.zip-3.part",
+                                            "Product.zip-4.part"}));
+  EXPECT_EQ(ReadFile(Host("/Elsewhere/mine")), "mine");
 }
 
 TEST_F(Joining, WithoutAUsableSourceFolderEveryFurtherPartIsMissing) {
