@@ -2,15 +2,16 @@
 # The part of a black-box run inside the X server (see blackbox.sh).
 set -eu
 fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
+# The waits below end on their condition, however loaded the machine; the test's time-out bounds
+# them, and the last line of the log says what was awaited.
 # window TITLE: waits for a shown window with exactly that title and prints its id.
-window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+window() {
+  echo "waiting for the window \"$1\"" >&2
+  xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+}
 # focused ID: waits until the window has the keyboard focus.
 focused() {
-  for _ in $(seq 1 200); do
-    [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  until [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; do sleep 0.1; done
 }
 # shown TITLE NAME: waits for that window to come up with the focus, keeps a screenshot NAME.png and
 # prints the window's id.
@@ -56,11 +57,7 @@ case "$SCENARIO" in
     ;;
   *) fail "unknown scenario $SCENARIO" ;;
 esac
-for _ in $(seq 1 300); do
-  kill -0 "$PID" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$PID" 2>/dev/null && fail "the installer did not end after $SCENARIO"
+echo "waiting for the installer to end after $SCENARIO" >&2
 STATUS=0
 wait "$PID" || STATUS=$?
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"

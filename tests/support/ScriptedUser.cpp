@@ -185,6 +185,14 @@ ScriptedUser& ScriptedUser::QuitKeys() {
 
 ScriptedUser& ScriptedUser::CloseWindow() { return Then(CloseByWindowManager); }
 
+ScriptedUser& ScriptedUser::Act(const std::string& act) {
+  if (act == "Return") return Return();
+  if (act == "Escape") return Escape();
+  if (act == "Close") return CloseWindow();
+  if (act == "Ctrl+Q") return QuitKeys();
+  return Press(act);
+}
+
 ScriptedUser& ScriptedUser::Wait(Step onShow) {
   return Then([this, onShow](fw::Window& w) {
     waitingFor_ = &w;

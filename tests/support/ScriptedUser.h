@@ -39,6 +39,9 @@ class ScriptedUser {
   ScriptedUser& QuitKeys();
   // The window manager's close (the title bar's close box, or its keyboard command).
   ScriptedUser& CloseWindow();
+  // One act named as a table of cases writes it: "Return", "Escape", "Close" (the window
+  // manager's), "Ctrl+Q", or else the name of the control to press.
+  ScriptedUser& Act(const std::string& act);
   // The person does nothing: the modal must end by itself (a wait window hidden by its own
   // timer). `onShow` runs once when it appears.
   ScriptedUser& Wait(Step onShow = {});

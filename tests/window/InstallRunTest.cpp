@@ -63,22 +63,6 @@ class InstallRun : public installtest::InstallerTest {
   bool NothingInstalled() const { return fs::is_empty(Host("/Applications")); }
 };
 
-// One act of a person in a window: a button's name, or "Return", "Escape", "Close" (the window
-// manager's) or "Ctrl+Q".
-void Answer(testsupport::ScriptedUser& user, const std::string& press) {
-  if (press == "Return") {
-    user.Return();
-  } else if (press == "Escape") {
-    user.Escape();
-  } else if (press == "Close") {
-    user.CloseWindow();
-  } else if (press == "Ctrl+Q") {
-    user.QuitKeys();
-  } else {
-    user.Press(press);
-  }
-}
-
 struct RunCase {
   std::string name;
   RunTexts texts;
@@ -96,7 +80,7 @@ TEST_P(NotesAndAgreement, MustBeAcceptedForTheRunToGoOn) {
   const RunCase& c = GetParam();
   WriteRunInstaller(c.texts);
   testsupport::ScriptedUser user;
-  for (const auto& press : c.presses) Answer(user, press);
+  for (const auto& press : c.presses) user.Act(press);
 
   Window().OKBtnClicked();
 
@@ -226,7 +210,7 @@ TEST_F(InstallRun, OnlyTheAcceptButtonAcceptsTheNotes) {
       SCOPED_TRACE(text + ": " + acts);
       fw::ResetQuitForTests();
       testsupport::ScriptedUser user;
-      for (const auto& act : c.acts) Answer(user, act);
+      for (const auto& act : c.acts) user.Act(act);
       NotesWindow notes(text);
       EXPECT_EQ(notes.ShowModal(), c.accepted);
       EXPECT_EQ(fw::QuitRequested(), c.acts.back() == "Ctrl+Q");

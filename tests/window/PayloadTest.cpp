@@ -202,6 +202,9 @@ TEST_F(Payload, ReplacesAnExistingInstallationAsTheSetupSays) {
       {"accepted", true, "OKBtn", "", ownTexts, true},
       {"accepted with Return", true, "Return", "", ownTexts, true},
       {"declined", true, "CancelBtn", "", ownTexts, false},
+      // Escape and the window manager's close leave the question up; a quit never lets the folder go.
+      {"Escape and close do nothing", true, "Escape,Close,CancelBtn", "", ownTexts, false},
+      {"Ctrl+Q", true, "Ctrl+Q", "", ownTexts, false},
       {"labels",
        true,
        "CancelBtn",
@@ -219,11 +222,13 @@ TEST_F(Payload, ReplacesAnExistingInstallationAsTheSetupSays) {
     WriteInstaller(contents);
     const Tree before = Applications();
     testsupport::ScriptedUser user;
-    if (c.press == "Return") {
-      user.Return();
-    } else if (!c.press.empty()) {
-      user.Press(c.press);
+    for (size_t at = 0; at < c.press.size();) {
+      const size_t end = std::min(c.press.find(',', at), c.press.size());
+      const std::string act = c.press.substr(at, end - at);
+      at = end + 1;
+      user.Act(act);
     }
+    fw::ResetQuitForTests();
 
     Window().ExpandFolder();
 
@@ -527,6 +532,8 @@ TEST_F(Payload, APatchIsUnpackedBesideTheInstalledFolderAndApplied) {
   auto contents = Contents();
   contents.textFields[13] = "1";
   contents.dataFields[7] = "1";  // asks before a replacement, but a staging folder is no installation
+  // The post-install commands come after the patch: they find what it added.
+  contents.textFields[29] = "delete=/Applications/Sample Product/Docs/added";
   WriteInstaller(contents);
   root_.Write("Applications/Sample Product/readme", "old");
   root_.Write("Applications/Sample Product/kept", "kept");
@@ -539,7 +546,6 @@ TEST_F(Payload, APatchIsUnpackedBesideTheInstalledFolderAndApplied) {
   EXPECT_EQ(Window().fTargetFolder, std::string(kProduct) + "Patch");
   EXPECT_EQ(Applications(), (Tree{{"Sample Product", "d 0755"},
                                   {"Sample Product/Docs", "d 0755"},
-                                  {"Sample Product/Docs/added", "f 0644 added"},
                                   {"Sample Product/kept", "f 0644 kept"},
                                   {"Sample Product/readme", "f 0644 new"}}));
 }
@@ -608,8 +614,11 @@ TEST_F(Payload, TheUnpackingIsWaitedForAtLeastTheEstimate) {
   });
   const int64_t slowStart = clock_;
   std::atomic<int64_t> releasedAt = -1;
+  // Released well past the estimate, or as soon as the wait has ended, so that a wait that ends
+  // too early fails instead of holding the worker for ever.
+  std::atomic<bool> waitEnded = false;
   std::thread releaser([&] {
-    while (clock_ - slowStart < 300) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (clock_ - slowStart < 300 && !waitEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     releasedAt = clock_.load();
     const std::lock_guard lock(mutex);
     release = true;
@@ -618,9 +627,10 @@ TEST_F(Payload, TheUnpackingIsWaitedForAtLeastTheEstimate) {
   fw::Launch(archive);
   Window().ZipFileProcess(archive.NativePath(), archive);
   const bool placed = fs::exists(Host("/Applications/Product/x"));
+  waitEnded = true;
   releaser.join();
 
-  EXPECT_GE(releasedAt, 0);
+  EXPECT_GE(releasedAt - slowStart, 300);
   EXPECT_TRUE(placed);
   EXPECT_EQ(Window().ProgressBar1().Value(), Window().ProgressBar1().Maximum());
 }

@@ -31,7 +31,18 @@ using User = testsupport::ScriptedUser;
 
 // Where the run may stop; each window is answered as a person going on would, up to the one
 // where the quit comes.
-enum class At { Notes, Agreement, Choice, Options, FolderDialog, ReplaceQuestion, Download, ReleaseNotes, Never };
+enum class At {
+  Notes,
+  Agreement,
+  Choice,
+  Options,
+  FolderDialog,
+  ReplaceQuestion,
+  Unpacking,
+  Download,
+  ReleaseNotes,
+  Never
+};
 
 struct QuitCase {
   std::string name;
@@ -67,8 +78,14 @@ class QuitDuringRun : public installtest::InstallerTest, public testing::WithPar
   void SetUp() override {
     InstallerTest::SetUp();
     fw::RecordDesktopForTests(true);
-    // Waits pass at once: every look at the clock moves it on a tick.
-    fw::SetTestClock([this] { return clock_++; }, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    // Waits pass at once: every look at the clock moves it on a tick. The quit in the unpacking
+    // wait comes at its first look, with the progress bar up.
+    fw::SetTestClock(
+        [this] {
+          if (quitInTheUnpacking_ && Window().ProgressBar1().Visible()) fw::Quit(0);
+          return clock_++;
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     sources_.Write("Product/readme.txt", "new");
     sources_.Write("basic/basic.txt", "basic");
     testsupport::WriteZip(sources_.Path() / "extras.zip", {{"extras.txt", testsupport::ZipEntry::File, Extras()}});
@@ -105,6 +122,7 @@ class QuitDuringRun : public installtest::InstallerTest, public testing::WithPar
   testsupport::TempFolder sources_;
   testsupport::HttpServer server_;
   std::atomic<int64_t> clock_{0};
+  bool quitInTheUnpacking_ = false;
 };
 
 TEST_P(QuitDuringRun, EndsTheRunWithWhatTheStepsBeforeCompleted) {
@@ -128,6 +146,8 @@ TEST_P(QuitDuringRun, EndsTheRunWithWhatTheStepsBeforeCompleted) {
     user.PickFolder("/Volumes/Disk");
     step(At::ReplaceQuestion, [](User& u) { u.Press("OKBtn"); });
     if (stops(At::ReplaceQuestion)) return;
+    quitInTheUnpacking_ = stops(At::Unpacking);
+    if (quitInTheUnpacking_) return;
     if (stops(At::Download)) {
       user.Wait([](fw::Window&) { fw::Quit(0); });
       return;
@@ -167,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"Options", At::Options, CtrlQ, kBefore},
                     QuitCase{"FolderDialog", At::FolderDialog, {}, kPreInstalled},
                     QuitCase{"ReplaceQuestion", At::ReplaceQuestion, CtrlQ, kPreInstalled},
+                    // The unpacking ends, and the installation that was there comes back.
+                    QuitCase{"UnpackingWait", At::Unpacking, {}, kPreInstalled},
                     QuitCase{"DownloadWait", At::Download, {}, kInstalled},
                     QuitCase{"ReleaseNotes", At::ReleaseNotes, CtrlQ, WithExtras()},
                     QuitCase{"NoQuitInstallsEverything", At::Never, {}, WithExtras()}),
