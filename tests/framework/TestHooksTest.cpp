@@ -2,6 +2,7 @@
 
 #include "framework/Application.h"
 #include "framework/Desktop.h"
+#include "framework/FileTree.h"
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
 #include "framework/Keyboard.h"
@@ -29,6 +30,8 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   testsupport::WriteZip(folder.Path() / "a.zip", {{"a/x", testsupport::ZipEntry::File, "x"}});
   const fw::FolderItem archive(folder.Path().string() + "/a.zip");
   bool slowed = false;
+  bool removalHooked = false;
+  fw::BeforeRemovingTreeForTests([&removalHooked] { removalHooked = true; });
   fw::SlowZipHandlerForTests([&slowed] { slowed = true; });
   fw::ZipHandler::Open(archive);
   fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
@@ -63,6 +66,9 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_EQ(fw::HostRoot::Get(), "/");
   EXPECT_EQ(SharedWindow::alive, 0);
   EXPECT_FALSE(fw::Keyboard::AsyncKeyDown(122));
+  folder.Write("gone/x", "x");
+  EXPECT_TRUE(fw::RemoveTree(folder.Path() / "gone"));
+  EXPECT_FALSE(removalHooked);
   // The unpacking started before has finished, and is forgotten; the next one runs at full speed.
   EXPECT_TRUE(slowed);
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "a/x"));
