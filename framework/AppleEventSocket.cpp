@@ -1,9 +1,7 @@
 #include "framework/AppleEventSocket.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,11 +36,7 @@ std::filesystem::path FolderForCurrentUser() { return HostRoot::ToHost(UserHomeT
 
 EventFolder::EventFolder(const std::filesystem::path& folder) {
   MakePrivateFolders(folder);
-  UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0) return;
-  if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) return;
-  fd_ = std::move(fd);
+  fd_ = UniqueFd(OpenPrivateFolder(folder));
 }
 
 std::optional<sockaddr_un> EventFolder::Address(std::string_view signature) const {

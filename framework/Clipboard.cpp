@@ -19,9 +19,10 @@ bool DesktopSession() {
 
 std::string Clipboard::Text() const { return ClipboardStore::ForCurrentUser().Read(); }
 
-void Clipboard::SetText(const std::string& text) {
-  ClipboardStore::ForCurrentUser().Write(text);
+bool Clipboard::SetText(const std::string& text) {
+  const bool written = ClipboardStore::ForCurrentUser().Write(text);
   if (DesktopSession()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+  return written;
 }
 
 }  // namespace fw

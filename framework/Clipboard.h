@@ -8,8 +8,11 @@ namespace fw {
 // desktop's clipboard, so the user can paste them.
 class Clipboard {
  public:
+  // Empty also when the store is not the user's alone (fw::ClipboardStore).
   std::string Text() const;
-  void SetText(const std::string& text);
+  // False when the store cannot be written or is not the user's alone: then no other process
+  // of the user can be told anything through it, and nothing said there can be trusted.
+  bool SetText(const std::string& text);
 };
 
 }  // namespace fw

@@ -31,23 +31,13 @@ ClipboardStore ClipboardStore::ForCurrentUser() {
 }
 
 std::string ClipboardStore::Read() const {
-  const int fd = ::open(TextFile().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::string();
-  std::string text;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) text.clear();
-    if (got <= 0) break;
-    text.append(buffer, static_cast<size_t>(got));
-  }
-  ::close(fd);
-  return text;
+  if (!IsPrivateFolder(folder_)) return std::string();
+  return ReadPrivateFile(TextFile()).value_or(std::string());
 }
 
 bool ClipboardStore::Write(std::string_view text) const {
   MakePrivateFolders(folder_);
+  if (!IsPrivateFolder(folder_)) return false;
   std::string temporary = (folder_ / "text.XXXXXX").string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created with mode 0600
   if (fd < 0) return false;

@@ -6,7 +6,7 @@
 namespace fw {
 
 // The plain-text clipboard that every process of one user shares, kept after its writer
-// ends: one file in a private folder (0700) below the user's home folder. A writer replaces
+// ends: one file (0600) in a private folder (0700) below the user's home folder. A writer replaces
 // the file through a rename, so a reader sees a whole old or a whole new text, never part
 // of one. Free of the toolkit, so that small peer programs can link it.
 class ClipboardStore {
@@ -17,10 +17,11 @@ class ClipboardStore {
   // ("<home>/.cache/vornel/clipboard").
   static ClipboardStore ForCurrentUser();
 
-  // The text last written; empty when there is none or it cannot be read.
+  // The text last written; empty when there is none or it cannot be read, and when the folder
+  // or the file is not the user's alone (fw::IsPrivateFolder), whose text anyone could have put.
   std::string Read() const;
   // Replaces the text; the file is readable by the user alone (0600). False when it cannot
-  // be written, and then the old text stays.
+  // be written or the folder is not the user's alone, and then the old text stays.
   bool Write(std::string_view text) const;
 
   const std::filesystem::path& Folder() const { return folder_; }

@@ -6,8 +6,10 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
@@ -33,6 +35,17 @@ bool IsProgram(const std::filesystem::path& file) {
   return std::filesystem::is_regular_file(file, ec) && ::access(file.c_str(), X_OK) == 0;
 }
 
+std::filesystem::path RealPath(const std::filesystem::path& path) {
+  std::error_code ec;
+  std::filesystem::path real = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : real;
+}
+
+bool IsInside(const std::filesystem::path& item, const std::filesystem::path& folder) {
+  const auto [end, rest] = std::mismatch(folder.begin(), folder.end(), item.begin(), item.end());
+  return end == folder.end() && rest != item.end();
+}
+
 // The programs this process started, each with a process file descriptor, which stays bound to
 // that one process (a number reused by a later process does not fool it) and becomes readable
 // when it ends.
@@ -55,6 +68,13 @@ class StartedPrograms {
     if (fd >= 0) running_[program] = fd;
   }
 
+  bool AnyRunsFrom(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> inside;
+    for (const auto& [program, fd] : running_)
+      if (IsInside(program, folder)) inside.push_back(program);
+    return std::any_of(inside.begin(), inside.end(), [this](const auto& program) { return StillRuns(program); });
+  }
+
   void Forget() {
     for (const auto& [program, fd] : running_) ::close(fd);
     running_.clear();
@@ -69,15 +89,22 @@ StartedPrograms& Started() {
   return started;
 }
 
-const testhooks::OnReset kReset([] { Started().Forget(); });
+// Documents and archives handed to a handler, which may still be reading them.
+std::vector<std::filesystem::path>& HandedOver() {
+  static std::vector<std::filesystem::path> handed;
+  return handed;
+}
+
+const testhooks::OnReset kReset([] {
+  Started().Forget();
+  HandedOver().clear();
+});
 
 // Detached: the program outlives no handle of ours and is never waited for. No shell and no
 // arguments, so nothing in the path is interpreted. A program started here that still runs is
 // not started again, as the desktop only brings a running application to the front.
 void StartDetached(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::path program = std::filesystem::weakly_canonical(path, ec);
-  if (ec) program = path;
+  const std::filesystem::path program = RealPath(path);
   if (Started().StillRuns(program)) return;
   QProcess process;
   process.setProgram(QString::fromStdString(path.string()));
@@ -113,15 +140,25 @@ void Launch(const FolderItem& item) {
     if (program && IsProgram(program->FsPath())) StartDetached(program->FsPath());
     return;
   }
-  if (IsZipArchive(item)) {
-    ZipHandler::Open(item);
-    return;
-  }
-  if (IsProgram(item.FsPath())) {
+  const bool archive = IsZipArchive(item);
+  if (!archive && IsProgram(item.FsPath())) {
     StartDetached(item.FsPath());
     return;
   }
-  OpenWithDefaultHandler(item);
+  HandedOver().push_back(RealPath(item.FsPath()));
+  if (archive)
+    ZipHandler::Open(item);
+  else
+    OpenWithDefaultHandler(item);
+}
+
+bool OpenedFromStillInUse(const FolderItem& folder) {
+  std::filesystem::path real = RealPath(folder.FsPath());
+  if (!real.has_filename()) real = real.parent_path();  // named with a trailing "/"
+  const auto& handed = HandedOver();
+  const bool anyHanded =
+      std::any_of(handed.begin(), handed.end(), [&real](const auto& item) { return IsInside(item, real); });
+  return anyHanded || Started().AnyRunsFrom(real);
 }
 
 }  // namespace fw

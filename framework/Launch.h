@@ -13,6 +13,11 @@ namespace fw {
 // opens nothing.
 void Launch(const FolderItem& item);
 
+// Whether something Launch opened from inside `folder` may still be using it: a program it
+// started that still runs, or a document or archive it handed to a handler, which it cannot
+// watch. The folder is then not to be removed.
+bool OpenedFromStillInUse(const FolderItem& folder);
+
 // The program an application bundle "X.app" starts: "Contents/MacOS/<name>" for the name its
 // "Contents/Info.plist" gives (CFBundleExecutable), else "Contents/MacOS/X". None when the
 // name given is not the name of an item in that folder.

@@ -21,6 +21,12 @@ FolderItem Temporary() {
   return temp;
 }
 
+std::optional<FolderItem> PrivateTemporary() {
+  FolderItem temp = Temporary();
+  if (!IsPrivateFolder(temp.FsPath())) return std::nullopt;
+  return temp;
+}
+
 }  // namespace SpecialFolder
 
 FolderItem GetTemporaryFolderItem() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "framework/FolderItem.h"
 
 namespace fw {
@@ -10,6 +12,9 @@ FolderItem System();        // "/System"
 FolderItem UserHome();      // the user's home folder
 // The user's private temporary folder (mode 0700), created on first use.
 FolderItem Temporary();
+// The temporary folder when it is the user's alone (fw::IsPrivateFolder), the one state in which
+// anything may be put there or read back from it; none otherwise.
+std::optional<FolderItem> PrivateTemporary();
 }  // namespace SpecialFolder
 
 // A new item in the user's temporary folder, under a name no item there has now. Nothing is

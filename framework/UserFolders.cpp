@@ -1,9 +1,11 @@
 #include "framework/UserFolders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "framework/HostRoot.h"
@@ -22,6 +24,11 @@ std::string PasswordDatabaseHome() {
   return std::string();
 }
 
+bool UsersAlone(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
+}
+
 }  // namespace
 
 std::string UserHomeText() {
@@ -37,6 +44,42 @@ void MakePrivateFolders(const std::filesystem::path& path) {
     built /= part;
     ::mkdir(built.c_str(), 0700);
   }
+}
+
+int OpenPrivateFolder(const std::filesystem::path& path) {
+  // A trailing "/" would have a link in the last place followed.
+  std::string name = path.string();
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  const int fd = ::open(name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 || UsersAlone(fd)) return fd;
+  ::close(fd);
+  return -1;
+}
+
+bool IsPrivateFolder(const std::filesystem::path& path) {
+  const int fd = OpenPrivateFolder(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path) {
+  // Non-blocking, so that a FIFO in the file's place cannot hang the open.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::string> text;
+  if (UsersAlone(fd) && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) text.emplace();
+  char buffer[4096];
+  while (text) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) text.reset();
+    if (got <= 0) break;
+    text->append(buffer, static_cast<size_t>(got));
+  }
+  ::close(fd);
+  return text;
 }
 
 }  // namespace fw

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fw {
@@ -13,5 +14,19 @@ std::string UserHomeText();
 // Creates each missing level of `path` with mode 0700, so no other user can see into a
 // folder we made. Levels that exist keep their mode.
 void MakePrivateFolders(const std::filesystem::path& path);
+
+// The one test of a folder that must be the user's alone before anything in it is trusted (the
+// temporary folder, the clipboard store, the event folder, a relocated copy's folder): the
+// folder at `path`, opened without following a link, is owned by the effective user and gives
+// group and others no access at all; another user could otherwise put, swap or read what we
+// keep there. The open descriptor (O_PATH, close-on-exec), which the caller then owns, when it
+// passes; -1 otherwise.
+int OpenPrivateFolder(const std::filesystem::path& path);
+bool IsPrivateFolder(const std::filesystem::path& path);
+
+// The content of the file at `path` when it is a regular file of the user's alone (owned by
+// the effective user, no access for group or others), opened without following a link; none
+// otherwise, or when it cannot be read.
+std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path);
 
 }  // namespace fw

@@ -17,24 +17,28 @@ bool Wanted(const std::string& destination) {
   return ViewConst::Pos("/Applications", destination) == 1 && ViewConst::Pos(".app", destination) > 0;
 }
 
-Outcome Relay(std::string destination) {
+Result Relay(std::string destination) {
   // "X.app/" names the bundle, not the folder that would hold its copy.
   ViewConst::DropTrailingPathSeparator(destination);
   const std::string name = ViewConst::ExtractFileName(destination);
-  if (name.empty() || !ViewConst::DirectoryExists(destination)) return Outcome::Untouched;
-  const auto folder = fw::ExclusiveCreate(fw::SpecialFolder::Temporary().NativePath(), fw::NewItemKind::PrivateFolder,
+  const auto temporary = fw::SpecialFolder::PrivateTemporary();
+  if (name.empty() || !temporary || !ViewConst::DirectoryExists(destination)) return {};
+  const auto folder = fw::ExclusiveCreate(temporary->NativePath(), fw::NewItemKind::PrivateFolder,
                                           fw::NumberedName("Relay", ""), kRelayFolderNames);
-  if (!folder.path) return Outcome::Untouched;
+  if (!folder.path) return {};
   const std::string relayed = *folder.path + "/" + name;
-  Outcome outcome = Outcome::Untouched;
+  Result result;
   if (ViewConst::CopyFolder(destination, relayed)) {
     ViewConst::DeleteFolderOrApp(destination);
     ViewConst::Sleep(1);
-    outcome = ViewConst::CopyFolder(relayed, destination) ? Outcome::Relayed : Outcome::Incomplete;
+    result.outcome = ViewConst::CopyFolder(relayed, destination) ? Outcome::Relayed : Outcome::Incomplete;
   }
-  ViewConst::DeleteFolderOrApp(*folder.path);
+  if (result.outcome == Outcome::Incomplete)
+    result.keptFolder = *folder.path;
+  else
+    ViewConst::DeleteFolderOrApp(*folder.path);
   ViewConst::Sleep(1);
-  return outcome;
+  return result;
 }
 
 }  // namespace ApplicationRelay

@@ -61,10 +61,14 @@ void Copy(const CopyCommandList::Entry& entry, const std::string& targetFolder, 
   if (!parent.empty() && !ViewConst::DirectoryExists(parent)) ViewConst::ForceDirectories(parent, true);
   if (ViewConst::FileExists(destination)) ViewConst::DeleteFile(destination);
   if (ViewConst::DirectoryExists(source)) {
-    bool copied = ViewConst::CopyFolder(source, destination);
-    if (copied && ApplicationRelay::Wanted(destination))
-      copied = ApplicationRelay::Relay(destination) != ApplicationRelay::Outcome::Incomplete;
-    if (!copied) report(InstallError("Folder Copy Failed: " + sourceName));
+    const bool copied = ViewConst::CopyFolder(source, destination);
+    const auto relay = copied && ApplicationRelay::Wanted(destination) ? ApplicationRelay::Relay(destination)
+                                                                       : ApplicationRelay::Result{};
+    std::string failure = "Folder Copy Failed: " + sourceName;
+    // The user is told where the only whole copy now lies.
+    if (!relay.keptFolder.empty())
+      failure += ViewConst::gLineBreak + ViewConst::gLineBreak + "Copy kept in: " + relay.keptFolder;
+    if (!copied || relay.outcome == ApplicationRelay::Outcome::Incomplete) report(InstallError(failure));
   } else if (ViewConst::FileExists(source) && !ViewConst::CopyFile(source, destination)) {
     report(InstallError("File Copy Failed: " + sourceName));
   }

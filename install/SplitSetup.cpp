@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "framework/CanonicalPath.h"
+#include "framework/Launch.h"
+#include "framework/UserFolders.h"
 #include "install/PartJoin.h"
 #include "library/BundlePaths.h"
 #include "library/FileOperations.h"
@@ -28,6 +30,18 @@ bool IsNumberedFolderOf(const std::string& folder, std::string temporaryFolder) 
   return IsFolderNumber(name) && parent == temporaryFolder;
 }
 
+bool IsPrivateFolder(const std::string& path) {
+  const auto folder = GlobalsLm::MyGetFolderItem(path);
+  return folder && fw::IsPrivateFolder(folder->FsPath());
+}
+
+// The numbered folder, made private (0700) when missing; false when it is not the user's alone.
+bool MakeNumberedFolder(const std::string& path) {
+  const auto folder = GlobalsLm::MyGetFolderItem(path);
+  if (folder) fw::MakePrivateFolders(folder->FsPath());
+  return IsPrivateFolder(path);
+}
+
 }  // namespace
 
 Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number) {
@@ -37,28 +51,43 @@ Relocation Relocate(const std::string& bundlePath, const std::string& temporaryF
   Relocation relocation{numberedFolder + "/" + bundleName, false};
   // Without a bundle name the copy's path would be the numbered folder itself.
   if (!PartJoin::IsSourceFolder(sourceFolder) || bundleName.empty()) return relocation;
+  if (!IsPrivateFolder(temporaryFolder) || !MakeNumberedFolder(numberedFolder)) return relocation;
 
-  ViewConst::ForceDirectories(numberedFolder, false);
   ViewConst::DeleteFolderOrApp(relocation.copyPath);
   const auto handOver = GlobalsLm::MyGetFolderItem(numberedFolder + "/" + kHandOverName);
   relocation.copied =
       handOver && handOver->WritePrivateFile(sourceFolder) && ViewConst::CopyFile(bundlePath, relocation.copyPath);
+  // A part of a bundle copy is of no use to anyone.
+  if (!relocation.copied) ViewConst::DeleteFolderOrApp(numberedFolder);
   return relocation;
 }
 
 std::optional<std::string> ReadHandOver(const std::string& numberedFolder) {
+  std::string folder = numberedFolder;
+  ViewConst::DropTrailingPathSeparator(folder);
   const auto item = GlobalsLm::MyGetFolderItem(numberedFolder + kHandOverName);
-  std::string sourceFolder;
-  if (!item || !item->ReadAll(sourceFolder) || !PartJoin::IsSourceFolder(sourceFolder)) return std::nullopt;
+  if (!item || !IsPrivateFolder(folder) || !IsPrivateFolder(ViewConst::ExtractFilePath(folder))) return std::nullopt;
+  auto sourceFolder = fw::ReadPrivateFile(item->FsPath());
+  if (!sourceFolder || !PartJoin::IsSourceFolder(*sourceFolder)) return std::nullopt;
   return sourceFolder;
 }
 
 bool IsRelocatedCopy(const std::string& executablePath, const std::string& temporaryFolder) {
   const std::string bundle = BundlePaths::BundleOf(executablePath);
   const std::string folder = ViewConst::ExtractFilePath(bundle);
-  if (bundle.empty() || !IsNumberedFolderOf(folder, temporaryFolder) || !ReadHandOver(folder)) return false;
+  if (bundle.empty() || !IsNumberedFolderOf(folder, temporaryFolder)) return false;
+  const auto handOver = GlobalsLm::MyGetFolderItem(folder + kHandOverName);
   const auto resources = BundlePaths::ResourcesFolderOf(GlobalsLm::MyGetFolderItem(executablePath));
-  return resources && resources->Child(kFirstPartName).Exists();
+  return handOver && (handOver->Exists() || handOver->Alias()) && resources &&
+         resources->Child(kFirstPartName).Exists();
+}
+
+void RemoveCopy(const std::string& executablePath, const std::string& temporaryFolder) {
+  std::string folder = ViewConst::ExtractFilePath(BundlePaths::BundleOf(executablePath));
+  if (!IsRelocatedCopy(executablePath, temporaryFolder) || !ReadHandOver(folder)) return;
+  ViewConst::DropTrailingPathSeparator(folder);
+  const auto item = GlobalsLm::MyGetFolderItem(folder);
+  if (item && !fw::OpenedFromStillInUse(*item)) ViewConst::DeleteFolderOrApp(folder);
 }
 
 }  // namespace SplitSetup

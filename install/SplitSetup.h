@@ -24,18 +24,28 @@ struct Relocation {
 
 // Copies the bundle at `bundlePath` into folder `number` of the temporary folder (a path text
 // ending in "/"), replacing an earlier copy at that path, and writes the hand-over file (mode
-// 0600) naming the folder that holds the bundle. `copied` is false when the folder, the
-// hand-over file or the copy could not be made.
+// 0600) naming the folder that holds the bundle. `copied` is false, and nothing is left in the
+// numbered folder, when the temporary folder or the numbered folder is not the user's alone
+// (fw::IsPrivateFolder: another user could swap the hand-over), or the folder, the hand-over
+// file or the copy could not be made.
 Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number);
 
 // The source folder named by the hand-over file of `numberedFolder` (ending in "/"); none when
-// there is no such file or it names no absolute folder path ending in "/".
+// there is no such file, it names no absolute folder path ending in "/", or the file, the
+// numbered folder or the folder holding that is not the user's alone.
 std::optional<std::string> ReadHandOver(const std::string& numberedFolder);
 
 // Whether the installer whose executable is `executablePath` is a relocated copy of a split
 // setup: its bundle lies in a numbered folder right inside the temporary folder (symbolic
 // links resolved on both sides), that folder holds a hand-over file, and the bundle's
-// "Resources" folder holds the first part.
+// "Resources" folder holds the first part. Whether the hand-over may be used is ReadHandOver's
+// answer.
 bool IsRelocatedCopy(const std::string& executablePath, const std::string& temporaryFolder);
+
+// Removes the numbered folder of the relocated copy whose executable is `executablePath`, the
+// copy with it, as the copy ends: nothing else cleans the temporary folder. It stays while
+// something opened from it may still be in use (fw::OpenedFromStillInUse), and when its
+// hand-over cannot be read (ReadHandOver), since it is then not known to be ours.
+void RemoveCopy(const std::string& executablePath, const std::string& temporaryFolder);
 
 }  // namespace SplitSetup

@@ -29,7 +29,11 @@ std::string ReadAfter(const fw::Clipboard& clipboard, int64_t ticks) {
 
 bool MorvexWindow::DoExecuteBefore() {
   if (fExecuteBeforeName.empty()) return true;
-  fw::Clipboard().SetText("");
+  if (!fw::Clipboard().SetText("")) {
+    // A clipboard other users may write could stop or steer the installation.
+    fw::MsgBox(CustomLabel("Installation Failed", Label(13)));
+    return false;
+  }
   SetVisible(false);
 
   bool result = true;

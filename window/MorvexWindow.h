@@ -75,6 +75,11 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   bool RunningRelocatedInstaller();
   // A relocated copy of a split setup, handed over by the installer that made it.
   bool RunningAsRelocatedCopy();
+  // The folder the relocated copy's hand-over names; none when it is missing or may not be
+  // trusted (SplitSetup::ReadHandOver).
+  std::optional<std::string> RelocatedSourceFolder();
+  // Removes the relocated copy's numbered folder as the copy ends (SplitSetup::RemoveCopy).
+  void RemoveRelocatedCopy();
   void EjectCD();
   bool SourceFolderIsCD(const std::string& folderPath);
   bool CheckAdminAccount();

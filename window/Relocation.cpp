@@ -1,3 +1,4 @@
+#include <optional>
 #include <string>
 
 #include "framework/Application.h"
@@ -40,15 +41,23 @@ bool MorvexWindow::RunningAsRelocatedCopy() {
   return SplitSetup::IsRelocatedCopy(ExecutablePath(), TemporaryFolderPath());
 }
 
+std::optional<std::string> MorvexWindow::RelocatedSourceFolder() {
+  return SplitSetup::ReadHandOver(ViewConst::GetApplicationPath());
+}
+
+void MorvexWindow::RemoveRelocatedCopy() { SplitSetup::RemoveCopy(ExecutablePath(), TemporaryFolderPath()); }
+
 bool MorvexWindow::RelocateInstaller(const std::string& firstPartPath) {
   fw::Clipboard clipboard;
   if (RunningRelocatedInstaller() || !ViewConst::FileExists(firstPartPath)) return false;
 
   const std::string bundlePath = BundlePaths::BundleOf(ExecutablePath());
-  clipboard.SetText(ViewConst::ExtractFilePath(bundlePath));
-  const int64_t number = ViewConst::gRandom->InRange(SplitSetup::kLowestNumber, SplitSetup::kHighestNumber);
-  const auto relocation = SplitSetup::Relocate(bundlePath, TemporaryFolderPath(), number);
   fRelocationUndertaken = true;
+  // A clipboard store other users may write is not used: nothing is copied either.
+  const bool handedOver = clipboard.SetText(ViewConst::ExtractFilePath(bundlePath));
+  const int64_t number = ViewConst::gRandom->InRange(SplitSetup::kLowestNumber, SplitSetup::kHighestNumber);
+  const auto relocation =
+      handedOver ? SplitSetup::Relocate(bundlePath, TemporaryFolderPath(), number) : SplitSetup::Relocation{};
   if (relocation.copied) {
     fw::Launch(fw::FolderItem(relocation.copyPath));
   } else {
@@ -103,6 +112,8 @@ void MorvexWindow::EjectCD() {
 }
 
 bool MorvexWindow::SourceFolderIsCD(const std::string& folderPath) {
+  // No folder is no disc: there is nothing to eject.
+  if (folderPath.empty()) return false;
   const std::string applications = ViewConst::MyAbsolutePath(ViewConst::GetApplicationFolder());
   const size_t slash = applications.find('/');
   const std::string volumePrefix = slash == std::string::npos ? std::string() : applications.substr(0, slash);

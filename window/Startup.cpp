@@ -8,13 +8,16 @@ void MorvexWindow::Event_Open() {
   // A copy running from inside the temporary folder (a translocated download, say) must not
   // start: nothing else is touched, not even the setup files. Only the copy a split setup
   // relocated, with its hand-over beside it, goes on to install.
-  if (RunningRelocatedInstaller() && !RunningAsRelocatedCopy()) {
+  const bool relocated = RunningRelocatedInstaller();
+  if (relocated && !RunningAsRelocatedCopy()) {
     Hide();
     fw::MsgBox("Drag the installer out of the Downloads folder before running it.");
     fw::Quit(0);
     return;
   }
   DoStartup();
+  // Every start-up of a relocated copy ends in a quit; nothing cleans the temporary folder.
+  if (relocated) RemoveRelocatedCopy();
 }
 
 namespace {
@@ -57,7 +60,10 @@ void MorvexWindow::DoStartup() {
     MyProcessToTop();
     std::string choice;
     std::string options;
-    if (SelectChoiceAndOptions(choice, options) && !fw::QuitRequested()) {
+    if (!RelocatedSourceFolder()) {
+      // Anyone could have named the folder the parts come from: nothing is installed.
+      fw::MsgBox(CustomLabel("Installation Failed", Label(13)));
+    } else if (SelectChoiceAndOptions(choice, options) && !fw::QuitRequested()) {
       ExpandFolder();
       // A quit in the payload step (No to a further disc, say) ends the installation there.
       if (!fw::QuitRequested()) ExpandChoiceAndOptions(choice, options);

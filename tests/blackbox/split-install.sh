@@ -2,7 +2,8 @@
 # A split product installed end to end by the real installer under Xvfb: the installer the
 # user starts relocates itself into the temporary folder and opens its copy there, which joins
 # the parts and installs. The starting installer must end with 0 after Install, and the copy,
-# which shows no window, with 0 as well, leaving the product's tree in Applications.
+# which shows no window, with 0 as well, leaving the product's tree in Applications and nothing
+# in the temporary folder.
 #   split-install.sh INSTALLER MAKE-BUNDLE REAPER
 set -eu
 INSTALLER=$(realpath "$1")
@@ -27,7 +28,7 @@ DESC
 BUNDLE=$("$MAKE_BUNDLE" "$ROOT/work/setup.txt" "$DISC" | tail -1)
 [ -f "$BUNDLE/Contents/Resources/Data#1" ] && [ -f "$DISC/Data#2" ] && [ -f "$DISC/Data#End" ] ||
   { echo "FAIL: the bundle writer wrote no split parts" >&2; exit 1; }
-export VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" REAPER ROOT
+export VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" REAPER ROOT LOGIN
 exec xvfb-run -a -s "-screen 0 800x600x24" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
   # The reaper adopts the copy too, so both exit statuses are seen.
@@ -47,5 +48,8 @@ exec xvfb-run -a -s "-screen 0 800x600x24" sh -eu -c '
   diff -r "$ROOT/work/product" "$ROOT/Applications/Split Product" >/dev/null ||
     fail "the product tree is not in place"
   ls "$ROOT/Applications" | grep -v "^Split Product$" && fail "working files left in Applications"
-  echo "ok: the split product installed through the relocated copy; both installers ended with 0"
+  # Nothing cleans the temporary folder but the copy itself.
+  [ -z "$(ls -A "$ROOT/Users/$LOGIN/.cache/vornel/T")" ] ||
+    fail "left in the temporary folder: $(ls -A "$ROOT/Users/$LOGIN/.cache/vornel/T" | tr "\n" " ")"
+  echo "ok: the split product installed through the relocated copy; both installers ended with 0; nothing left behind"
 '

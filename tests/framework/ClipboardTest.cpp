@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "framework/Clipboard.h"
@@ -9,6 +11,7 @@
 #include "framework/HostRoot.h"
 #include "framework/SpecialFolder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -47,16 +50,45 @@ TEST(ClipboardStore, AFolderThatCannotBeMadeFailsTheWrite) {
   EXPECT_EQ(store.Read(), "");
 }
 
+// Another user who can write the folder replaces the text with their own; neither their text
+// is read nor ours written there.
+TEST(ClipboardStore, AFolderOtherUsersMayWriteIsNotUsed) {
+  testsupport::TempFolder root;
+  fs::permissions(root.Path(), fs::perms(0755));
+  const fw::ClipboardStore store(root.Path() / "clipboard");
+  ASSERT_TRUE(store.Write("ours"));
+  fs::permissions(store.Folder(), fs::perms(0777));
+  const fs::path folder = store.Folder();
+  ASSERT_TRUE(testsupport::AsUnprivilegedUser([folder] {
+    std::ofstream(folder / "theirs") << "VornelAbort:Stopped by another user.";
+    return ::chmod((folder / "theirs").c_str(), 0600) == 0 &&
+           std::rename((folder / "theirs").c_str(), (folder / "text").c_str()) == 0;
+  }));
+  EXPECT_EQ(store.Read(), "");
+  EXPECT_FALSE(store.Write("ours again"));
+  EXPECT_EQ(testsupport::ReadFile(folder / "text"), "VornelAbort:Stopped by another user.");
+
+  // Closed again, the other user's file still is not ours.
+  fs::permissions(store.Folder(), fs::perms(0700));
+  EXPECT_EQ(store.Read(), "");
+  ASSERT_TRUE(store.Write("ours again"));
+  EXPECT_EQ(store.Read(), "ours again");
+}
+
 TEST(Clipboard, IsTheStoreInTheUsersHomeFolderBelowTheHostRoot) {
   testsupport::TempFolder root;
   fw::HostRoot::Set(root.Path());
   fw::Clipboard clipboard;
-  clipboard.SetText("shared");
+  EXPECT_TRUE(clipboard.SetText("shared"));
   const auto store = fw::ClipboardStore::ForCurrentUser();
   EXPECT_EQ(store.Folder(), fw::SpecialFolder::UserHome().Child(".cache/vornel/clipboard").FsPath());
   EXPECT_EQ(store.Read(), "shared");
   store.Write("from another process");
   EXPECT_EQ(clipboard.Text(), "from another process");
+
+  fs::permissions(store.Folder(), fs::perms(0755));
+  EXPECT_FALSE(clipboard.SetText("not where others may read it"));
+  EXPECT_EQ(clipboard.Text(), "");
 }
 
 }  // namespace

@@ -293,6 +293,52 @@ TEST_F(ApplicationRelay, BundlesCopiedIntoApplicationsArriveWholeAndLeaveNoRelay
   }
 }
 
+// Once the destination is gone, the relay folder holds the only whole copy: when the copy
+// back fails it stays, named in the message, and later relays leave it alone.
+TEST_F(ApplicationRelay, ACopyBackThatFailsKeepsTheRelayFolderAndNamesIt) {
+  Window().fTargetFolder = kTarget;
+  FreshMachine();
+  const std::string kept = fw::SpecialFolder::Temporary().NativePath() + "/Relay";
+  bool planted = false;
+  // In the wait between the removal and the copy back, something takes the destination's name.
+  fw::SetTestClock([this] { return ticks_; },
+                   [this, &planted] {
+                     ticks_ += 3;
+                     if (!planted) Write("/Applications/Tool.app", "not a folder");
+                     planted = true;
+                   });
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+  Window().fPostCopy = "Tool.app=/Applications/Tool.app";
+  Window().PostInstallCopy();
+
+  EXPECT_EQ(Messages(user), std::vector<std::string>{Error("Folder Copy Failed: Tool.app\n\nCopy kept in: " + kept)});
+  EXPECT_EQ(testsupport::Snapshot(Host(kept + "/Tool.app")),
+            testsupport::Snapshot(Host(std::string(kTarget) + "/Tool.app")));
+
+  fs::remove(Host("/Applications/Tool.app"));
+  Window().PostInstallCopy();
+  EXPECT_TRUE(fs::is_directory(Host("/Applications/Tool.app")));
+  EXPECT_EQ(testsupport::Snapshot(Host(kept + "/Tool.app")),
+            testsupport::Snapshot(Host(std::string(kTarget) + "/Tool.app")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(RelayFolders()), fs::directory_iterator()), 1);
+}
+
+// A temporary folder open to others would let another user swap the copy before it is copied
+// back into Applications: the bundle is then left as its copy made it.
+TEST_F(ApplicationRelay, NoRelayGoesThroughATemporaryFolderOthersMayWrite) {
+  Window().fTargetFolder = kTarget;
+  FreshMachine();
+  fs::permissions(RelayFolders(), fs::perms(0777));
+  const int64_t before = ticks_;
+  Window().fPostCopy = "Tool.app=/Applications/Tool.app";
+  Window().PostInstallCopy();
+  EXPECT_EQ(testsupport::Snapshot(Host("/Applications/Tool.app")),
+            testsupport::Snapshot(Host(std::string(kTarget) + "/Tool.app")));
+  EXPECT_EQ(ticks_, before);
+  EXPECT_TRUE(fs::is_empty(RelayFolders()));
+}
+
 // A destination holding an item its user may not read cannot be copied out: the relay then
 // leaves it as it was instead of removing it and copying back less.
 TEST_F(ApplicationRelay, ADestinationWhoseRelayCopyFailsStaysAsItWas) {

@@ -2,17 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "framework/Clipboard.h"
+#include "framework/ClipboardStore.h"
 #include "framework/Desktop.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
 #include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/Unprivileged.h"
 #include "tools/BundleWriter.h"
 
 namespace {
@@ -99,6 +103,39 @@ TEST_F(FakeClockProtocol, ReadsAfter180TicksThenEvery60AndActsOnTheTextThatEndsT
     EXPECT_EQ(Window().Visible(), c.result);
     EXPECT_EQ(fw::RecordedDesktop().frontRequests, c.result ? 1 : 0);
   }
+}
+
+// Another user who may write the clipboard's folder could otherwise stop or steer the
+// installation with a text of theirs while the installer waits.
+TEST_F(FakeClockProtocol, AClipboardOtherUsersMayWriteEndsTheStartUpBeforeTheProgramOpens) {
+  BundleWriter::BundleContents contents;
+  contents.dataFields = {{8, "ReadMe.txt"}};
+  contents.textFields = {{6, "|||||||||||||Custom failure"}};
+  contents.extraFiles = {{"ReadMe.txt", "Read me first.", {}}};
+  WriteInstaller(contents);
+  fw::RecordDesktopForTests(true);
+  const std::filesystem::path folder = fw::ClipboardStore::ForCurrentUser().Folder();
+  fw::Clipboard().SetText("");
+  for (auto level = folder.parent_path(); level != root_.Path().parent_path(); level = level.parent_path())
+    std::filesystem::permissions(level, std::filesystem::perms(0711));
+  std::filesystem::permissions(folder, std::filesystem::perms(0777));
+  const auto writeAsAnotherUser = [folder] {
+    return testsupport::AsUnprivilegedUser([folder] {
+      std::ofstream(folder / "theirs") << "VornelAbort:Stopped by another user.";
+      return std::rename((folder / "theirs").c_str(), (folder / "text").c_str()) == 0;
+    });
+  };
+  fw::SetTestClock([this] { return now_; },
+                   [this, &writeAsAnotherUser] {
+                     if (now_++ == 0) EXPECT_TRUE(writeAsAnotherUser());
+                   });
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+
+  EXPECT_FALSE(Window().DoExecuteBefore());
+  EXPECT_EQ(Messages(user), std::vector<std::string>{"Custom failure"});
+  EXPECT_TRUE(fw::RecordedDesktop().openedDocuments.empty());
+  EXPECT_EQ(now_, 0);
 }
 
 TEST_F(FakeClockProtocol, NoProgramNamedGoesOnAtOnceAndLeavesTheClipboard) {

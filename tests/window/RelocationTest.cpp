@@ -1,21 +1,31 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/Application.h"
 #include "framework/Clipboard.h"
+#include "framework/ClipboardStore.h"
+#include "framework/HostRoot.h"
+#include "framework/Launch.h"
 #include "framework/SpecialFolder.h"
 #include "framework/TestHooks.h"
+#include "framework/UserFolders.h"
 #include "install/SplitSetup.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
 #include "tests/window/InstallerTest.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/peer/PeerBundle.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -110,11 +120,30 @@ int PermissionsOf(const fs::path& file) {
   return ::lstat(file.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
 }
 
+// The hand-over as the relocation writes it: readable by the user alone, in a numbered folder
+// closed to everyone else.
+void WriteHandOver(const std::string& numberedFolder, const std::string& text) {
+  const fs::path folder = fw::HostRoot::ToHost(numberedFolder);
+  fw::MakePrivateFolders(folder);
+  fs::permissions(folder, fs::perms(0700));
+  fs::remove(folder / "SourceFolder");
+  testsupport::WriteBytes(folder / "SourceFolder", text);
+  fs::permissions(folder / "SourceFolder", fs::perms(0600));
+}
+
+// Lets the unprivileged user reach into the temporary folder's levels, as a home folder lets
+// others pass.
+void LetOthersPassTo(const fs::path& folder, const fs::path& root) {
+  for (fs::path level = folder; level != root.parent_path(); level = level.parent_path())
+    fs::permissions(level, fs::perms::others_exec, fs::perm_options::add);
+}
+
 using Relocation = InstallerTest;
 
 TEST_F(Relocation, TheCopyLandsInItsNumberedFolderBesideTheHandOverReplacingAnEarlierOne) {
   WriteInstaller(SplitContents());
   const std::string temporary = TemporaryPath();
+  WriteHandOver(temporary + "1234/", "/Earlier/");  // the folder as an earlier run made it
   root_.Write(temporary.substr(1) + "1234/Setup.app/Contents/Resources/stale", "from an earlier run");
 
   const auto relocation = SplitSetup::Relocate(kInstaller, temporary, 1234);
@@ -131,9 +160,46 @@ TEST_F(Relocation, TheHandOverNamesAnAbsoluteFolderOrNothing) {
   const std::string folder = TemporaryPath() + "1234/";
   EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);  // none written
   for (const std::string text : {"", "/Volumes/Disk", "Volumes/Disk/", "/"}) {
-    root_.Write(folder.substr(1) + "SourceFolder", text);
+    WriteHandOver(folder, text);
     EXPECT_EQ(SplitSetup::ReadHandOver(folder), text == "/" ? std::optional<std::string>("/") : std::nullopt) << text;
   }
+}
+
+// Another user able to write there could name a folder of theirs, whose parts would then be
+// joined and installed as the product.
+TEST_F(Relocation, TheHandOverIsReadOnlyFromFoldersAndAFileThatAreTheUsersAlone) {
+  const std::string temporary = TemporaryPath();
+  const std::string folder = temporary + "1234/";
+  struct Case {
+    const char* name;
+    std::string openedFolder;
+    int mode;
+  };
+  const std::vector<Case> cases = {
+      {"the temporary folder open to others", temporary, 0777},
+      {"the numbered folder readable by others", folder, 0755},
+      {"the hand-over readable by others", folder + "SourceFolder", 0644},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHandOver(folder, kDisk);
+    ASSERT_EQ(SplitSetup::ReadHandOver(folder), kDisk);
+    fs::permissions(Host(c.openedFolder), fs::perms(c.mode));
+    EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);
+    fs::permissions(Host(temporary), fs::perms(0700));
+  }
+  // Written by another user into a numbered folder open to them.
+  WriteHandOver(folder, kDisk);
+  fs::permissions(Host(folder), fs::perms(0777));
+  LetOthersPassTo(Host(temporary), root_.Path());
+  const fs::path handOver = Host(folder + "SourceFolder");
+  ASSERT_TRUE(testsupport::AsUnprivilegedUser([handOver] {
+    testsupport::WriteBytes(handOver.string() + ".new", "/Users/nobody/");
+    return ::chmod((handOver.string() + ".new").c_str(), 0600) == 0 &&
+           std::rename((handOver.string() + ".new").c_str(), handOver.c_str()) == 0;
+  }));
+  fs::permissions(Host(folder), fs::perms(0700));
+  EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);
 }
 
 TEST_F(Relocation, OnlyACopyInANumberedFolderWithItsHandOverAndFirstPartIsARelocatedCopy) {
@@ -162,7 +228,7 @@ TEST_F(Relocation, OnlyACopyInANumberedFolderWithItsHandOverAndFirstPartIsAReloc
     std::string error;
     fs::create_directories(Host(c.folder));
     ASSERT_TRUE(BundleWriter::Write(contents, Host(c.folder), written, error)) << error;
-    if (c.handOver) root_.Write(c.folder.substr(1) + "SourceFolder", kDisk);
+    if (c.handOver) WriteHandOver(c.folder, kDisk);
     EXPECT_EQ(SplitSetup::IsRelocatedCopy(c.folder + "Setup.app/Contents/MacOS/Setup", temporary), c.relocatedCopy);
   }
   // Found through a link to the temporary folder as well.
@@ -228,6 +294,64 @@ TEST_F(Relocation, OnlyASplitSetupOutsideTheTemporaryFolderRelocates) {
   EXPECT_EQ(NumberedFolders(Host(TemporaryPath())), std::vector<std::string>{"1234"});
 }
 
+// A temporary folder open to others would let another user swap the hand-over or the copy;
+// the folder a relocation would use must be the user's alone.
+TEST_F(Relocation, NothingIsCopiedIntoFoldersOthersMayWrite) {
+  WriteInstaller(SplitContents());
+  const std::string temporary = TemporaryPath();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const std::vector<Case> cases = {
+      {"the temporary folder open to others",
+       [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
+      {"the numbered folder made by another user",
+       [this, temporary] {
+         fs::permissions(Host(temporary), fs::perms(0777));
+         LetOthersPassTo(Host(temporary), root_.Path());
+         const fs::path numbered = Host(temporary + "1234");
+         ASSERT_TRUE(testsupport::AsUnprivilegedUser([numbered] { return ::mkdir(numbered.c_str(), 0700) == 0; }));
+         fs::permissions(Host(temporary), fs::perms(0700));
+       }},
+      {"the numbered folder readable by others",
+       [this, temporary] {
+         fs::create_directory(Host(temporary + "1234"));
+         fs::permissions(Host(temporary + "1234"), fs::perms(0755));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Host(temporary + "1234"));
+    c.open();
+    const auto before = testsupport::Snapshot(Host(temporary));
+    EXPECT_FALSE(SplitSetup::Relocate(kInstaller, temporary, 1234).copied);
+    EXPECT_EQ(testsupport::Snapshot(Host(temporary)), before);
+    fs::permissions(Host(temporary), fs::perms(0700));
+  }
+
+  // The installer the user started says so, and opens nothing.
+  fs::remove_all(Host(temporary + "1234"));
+  fs::permissions(Host(temporary), fs::perms(0777));
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+  EXPECT_TRUE(Window().RelocateInstaller(kInstaller + "/Contents/Resources/Data#1"));
+  EXPECT_EQ(installtest::Messages(user), std::vector<std::string>{"Custom failure"});
+  EXPECT_TRUE(fs::is_empty(Host(temporary)));
+}
+
+// The clipboard of the hand-over is one that another user may read and write.
+TEST_F(Relocation, AClipboardOthersMayWriteStopsTheRelocation) {
+  WriteInstaller(SplitContents());
+  fw::Clipboard().SetText("");
+  fs::permissions(fw::ClipboardStore::ForCurrentUser().Folder(), fs::perms(0777));
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+  EXPECT_TRUE(Window().RelocateInstaller(kInstaller + "/Contents/Resources/Data#1"));
+  EXPECT_EQ(installtest::Messages(user), std::vector<std::string>{"Custom failure"});
+  EXPECT_TRUE(fs::is_empty(Host(TemporaryPath())));
+}
+
 TEST_F(Relocation, AFailedCopyIsReportedAndStillEndsThePayloadStep) {
   WriteInstaller(SplitContents());
   // Every number is taken by a file, so no numbered folder can be made.
@@ -246,15 +370,20 @@ class RelocatedCopy : public InstallerTest {
   void SetUp() override {
     InstallerTest::SetUp();
     copy_ = TemporaryPath() + "1234/";
+    WriteCopy();
+    fw::SetExecutableFileForTests(Executable());
+    ASSERT_TRUE(Window().ReadData());
+    fs::create_directories(Host("/Applications"));
+  }
+
+  void WriteCopy() const {
     fs::create_directories(Host(copy_));
     BundleWriter::WrittenBundle written;
     std::string error;
     ASSERT_TRUE(BundleWriter::Write(SplitContents(), Host(copy_), written, error)) << error;
-    root_.Write(copy_.substr(1) + "SourceFolder", kDisk);
-    fw::SetExecutableFileForTests(copy_ + "Setup.app/Contents/MacOS/Setup");
-    ASSERT_TRUE(Window().ReadData());
-    fs::create_directories(Host("/Applications"));
+    WriteHandOver(copy_, kDisk);
   }
+  std::string Executable() const { return copy_ + "Setup.app/Contents/MacOS/Setup"; }
 
   void WritePart(const std::string& name, const std::string& bytes) const {
     root_.Write(kDisk.substr(1) + "Data#" + name, bytes);
@@ -338,8 +467,116 @@ TEST_F(RelocatedCopy, TheTrayCommandIsTheInternalDrivesAndPosixFoldersAreNoDisc)
   Window().EjectCD();
   EXPECT_EQ(fw::RecordedShellCommands(),
             (std::vector<std::vector<std::string>>{{"/usr/bin/drutil", "tray", "eject", "-drive", "internal"}}));
-  for (const std::string& folder : {kDisk, std::string("/"), TemporaryPath()})
+  // No folder at all (no hand-over) is no disc either.
+  for (const std::string& folder : {kDisk, std::string("/"), TemporaryPath(), std::string()})
     EXPECT_FALSE(Window().SourceFolderIsCD(folder)) << folder;
+}
+
+// Today's dialog would open in the numbered folder, where one click on Select installs the
+// product into the temporary folder.
+TEST_F(RelocatedCopy, TheFolderDialogStartsInTheFolderTheInstallerWasStartedFrom) {
+  fs::create_directories(Host(kDisk));
+  testsupport::ScriptedUser user;
+  user.CancelFolder();
+  EXPECT_EQ(Window().SelectTargetFolder(ViewConst::GetApplicationPath(), true), "");
+  ASSERT_EQ(user.Seen().size(), 1u);
+  EXPECT_EQ(user.Seen()[0].folder, "/Volumes/Disk");
+}
+
+// A start-up whose hand-over others could have written installs nothing: it says so and ends.
+TEST_F(RelocatedCopy, AHandOverOthersMayHaveWrittenEndsTheStartUpWithTheFailureLabel) {
+  const std::string temporary = TemporaryPath();
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+  };
+  const std::vector<Case> cases = {
+      {"the temporary folder open to others", [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
+      {"another user's hand-over, written while the numbered folder was open to others",
+       [this, temporary] {
+         fs::permissions(Host(copy_), fs::perms(0777));
+         LetOthersPassTo(Host(copy_), root_.Path());
+         const fs::path handOver = Host(copy_ + "SourceFolder");
+         ASSERT_TRUE(testsupport::AsUnprivilegedUser([handOver] {
+           testsupport::WriteBytes(handOver.string() + ".new", "/Users/nobody/");
+           return ::chmod((handOver.string() + ".new").c_str(), 0600) == 0 &&
+                  std::rename((handOver.string() + ".new").c_str(), handOver.c_str()) == 0;
+         }));
+         fs::permissions(Host(copy_), fs::perms(0700));
+         fs::permissions(Host(temporary), fs::perms(0700));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteHandOver(copy_, kDisk);
+    fs::permissions(Host(temporary), fs::perms(0700));
+    fw::ResetQuitForTests();
+    c.open();
+    testsupport::ScriptedUser user;
+    user.Press("OK");
+    Window().Event_Open();
+    EXPECT_EQ(installtest::Messages(user), std::vector<std::string>{"Custom failure"});
+    EXPECT_TRUE(fw::QuitRequested());
+    EXPECT_TRUE(fs::is_empty(Host("/Applications")));
+    EXPECT_TRUE(fs::exists(Host(copy_ + "Setup.app"))) << "a folder others could write is not ours to remove";
+  }
+}
+
+// The whole copy of the bundle goes with the copy: nothing else cleans the temporary folder.
+TEST_F(RelocatedCopy, ItsNumberedFolderGoesWhenItEnds) {
+  testsupport::ScriptedUser user;
+  user.Press("Btn3");  // No to the next disc: the installation ends
+  Window().Event_Open();
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_FALSE(fs::exists(Host(copy_)));
+  EXPECT_TRUE(fs::is_empty(Host(TemporaryPath())));
+}
+
+// A program opened from the copy, such as the execute-after program of its bundle, may still
+// need it; so may the viewer of a document, which cannot be watched. (What was opened stays
+// known for the rest of the test, so the rows that keep the folder come last.)
+TEST_F(RelocatedCopy, ItsNumberedFolderStaysWhileSomethingOpenedFromItMayStillUseIt) {
+  const std::string resources = copy_ + "Setup.app/Contents/Resources/";
+  root_.Write(kDisk.substr(1) + "ReadMe.txt", "a document elsewhere");
+  BundleWriter::WrittenBundle running;
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"nothing opened", [] {}, true},
+      {"a document elsewhere", [] { fw::Launch(fw::FolderItem(kDisk + "ReadMe.txt")); }, true},
+      {"a program that has ended",
+       [this, resources] {
+         const auto program = peer::WriteBundle(Host(resources), "After", {"append ran"});
+         fw::Launch(fw::FolderItem(resources + "After.app"));
+         ASSERT_TRUE(peer::WaitUntilFinished(program));
+         // Its last file is written just before it ends.
+         for (int i = 0; i < 1200 && fw::OpenedFromStillInUse(fw::FolderItem(copy_)); ++i)
+           std::this_thread::sleep_for(std::chrono::milliseconds(50));
+       },
+       true},
+      {"a program that still runs",
+       [this, resources, &running] {
+         running = peer::WriteBundle(Host(resources), "After", {"await go"});
+         fw::Launch(fw::FolderItem(resources + "After.app"));
+       },
+       false},
+      {"a document", [resources] { fw::Launch(fw::FolderItem(resources + "Data#1")); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteCopy();
+    c.open();
+    SplitSetup::RemoveCopy(Executable(), TemporaryPath());
+    EXPECT_EQ(fs::exists(Host(copy_)), !c.removed);
+    if (!running.bundle.empty()) {
+      testsupport::WriteBytes(running.resources / "go", "");
+      ASSERT_TRUE(peer::WaitUntilFinished(running));
+      running = {};
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+// The one check of the folders and files that must be the user's alone, against items made by a
+// real second user.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/UserFolders.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder every user may create in, as /tmp is; "mine" holds a private folder and file of ours.
+class PrivateItems : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::permissions(root_.Path(), fs::perms(0755));
+    fs::create_directory(Shared());
+    fs::permissions(Shared(), fs::perms(01777));
+    fw::MakePrivateFolders(Mine());
+    std::ofstream(Mine() / "text") << "ours";
+    fs::permissions(Mine() / "text", fs::perms(0600));
+  }
+  fs::path Shared() const { return root_.Path() / "shared"; }
+  fs::path Mine() const { return root_.Path() / "mine"; }
+  // Made by the other user, who may make them only in the shared folder.
+  void MadeByAnotherUser(const std::function<bool()>& make) const {
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser(make));
+  }
+
+  testsupport::TempFolder root_;
+};
+
+TEST_F(PrivateItems, AFolderIsTheUsersAloneOnlyWhenOwnedAndClosedToEveryoneElse) {
+  const fs::path other = Shared() / "other";
+  MadeByAnotherUser([other] { return ::mkdir(other.c_str(), 0700) == 0; });
+  fs::create_directory_symlink(Mine(), root_.Path() / "link");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    int mode;  // set first unless 0
+    bool alone;
+  };
+  const std::vector<Case> cases = {
+      {"made private", Mine(), 0, true},
+      {"the same, named with a trailing slash", Mine().string() + "/", 0, true},
+      {"readable by the group", Mine(), 0740, false},
+      {"enterable by others", Mine(), 0701, false},
+      {"writable by everyone", Mine(), 0777, false},
+      {"another user's, however closed", other, 0, false},
+      {"a link to a private folder", root_.Path() / "link", 0, false},
+      {"the link named with a trailing slash", (root_.Path() / "link").string() + "/", 0, false},
+      {"a file", Mine() / "text", 0, false},
+      {"missing", root_.Path() / "none", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.mode != 0) ::chmod(c.folder.c_str(), static_cast<mode_t>(c.mode));
+    EXPECT_EQ(fw::IsPrivateFolder(c.folder), c.alone);
+    const int fd = fw::OpenPrivateFolder(c.folder);
+    EXPECT_EQ(fd >= 0, c.alone);
+    if (fd >= 0) ::close(fd);
+    ::chmod(Mine().c_str(), 0700);
+  }
+}
+
+TEST_F(PrivateItems, AFileIsReadOnlyWhenItIsTheUsersAlone) {
+  const fs::path other = Shared() / "other";
+  MadeByAnotherUser([other] {
+    std::ofstream(other) << "VornelAbort:theirs";
+    return ::chmod(other.c_str(), 0600) == 0;
+  });
+  std::ofstream(Mine() / "open") << "ours, readable by all";
+  fs::permissions(Mine() / "open", fs::perms(0644));
+  fs::create_symlink(Mine() / "text", Mine() / "link");
+  ASSERT_EQ(::mkfifo((Mine() / "fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    fs::path file;
+    std::optional<std::string> text;
+  };
+  const std::vector<Case> cases = {
+      {"private", Mine() / "text", "ours"},
+      {"readable by others", Mine() / "open", std::nullopt},
+      {"another user's", other, std::nullopt},
+      {"a link to a private file", Mine() / "link", std::nullopt},
+      {"a FIFO, never waited on", Mine() / "fifo", std::nullopt},
+      {"a folder", Mine(), std::nullopt},
+      {"missing", Mine() / "none", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fw::ReadPrivateFile(c.file), c.text);
+  }
+}
+
+}  // namespace
