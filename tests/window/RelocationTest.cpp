@@ -138,6 +138,22 @@ void LetOthersPassTo(const fs::path& folder, const fs::path& root) {
     fs::permissions(level, fs::perms::others_exec, fs::perm_options::add);
 }
 
+// Another user swaps the hand-over of `numberedFolder` for one naming a folder of theirs while
+// the folder is open to them; the folders are closed again afterwards.
+void HandOverSwappedByAnotherUser(const std::string& numberedFolder, const fs::path& root) {
+  const fs::path folder = fw::HostRoot::ToHost(numberedFolder);
+  fs::permissions(folder, fs::perms(0777));
+  LetOthersPassTo(folder, root);
+  const fs::path handOver = folder / "SourceFolder";
+  ASSERT_TRUE(testsupport::AsUnprivilegedUser([handOver] {
+    testsupport::WriteBytes(handOver.string() + ".new", "/Users/nobody/");
+    return ::chmod((handOver.string() + ".new").c_str(), 0600) == 0 &&
+           std::rename((handOver.string() + ".new").c_str(), handOver.c_str()) == 0;
+  }));
+  fs::permissions(folder, fs::perms(0700));
+  fs::permissions(folder.parent_path(), fs::perms(0700));
+}
+
 using Relocation = InstallerTest;
 
 TEST_F(Relocation, TheCopyLandsInItsNumberedFolderBesideTheHandOverReplacingAnEarlierOne) {
@@ -190,15 +206,7 @@ TEST_F(Relocation, TheHandOverIsReadOnlyFromFoldersAndAFileThatAreTheUsersAlone)
   }
   // Written by another user into a numbered folder open to them.
   WriteHandOver(folder, kDisk);
-  fs::permissions(Host(folder), fs::perms(0777));
-  LetOthersPassTo(Host(temporary), root_.Path());
-  const fs::path handOver = Host(folder + "SourceFolder");
-  ASSERT_TRUE(testsupport::AsUnprivilegedUser([handOver] {
-    testsupport::WriteBytes(handOver.string() + ".new", "/Users/nobody/");
-    return ::chmod((handOver.string() + ".new").c_str(), 0600) == 0 &&
-           std::rename((handOver.string() + ".new").c_str(), handOver.c_str()) == 0;
-  }));
-  fs::permissions(Host(folder), fs::perms(0700));
+  HandOverSwappedByAnotherUser(folder, root_.Path());
   EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);
 }
 
@@ -493,18 +501,7 @@ TEST_F(RelocatedCopy, AHandOverOthersMayHaveWrittenEndsTheStartUpWithTheFailureL
   const std::vector<Case> cases = {
       {"the temporary folder open to others", [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
       {"another user's hand-over, written while the numbered folder was open to others",
-       [this, temporary] {
-         fs::permissions(Host(copy_), fs::perms(0777));
-         LetOthersPassTo(Host(copy_), root_.Path());
-         const fs::path handOver = Host(copy_ + "SourceFolder");
-         ASSERT_TRUE(testsupport::AsUnprivilegedUser([handOver] {
-           testsupport::WriteBytes(handOver.string() + ".new", "/Users/nobody/");
-           return ::chmod((handOver.string() + ".new").c_str(), 0600) == 0 &&
-                  std::rename((handOver.string() + ".new").c_str(), handOver.c_str()) == 0;
-         }));
-         fs::permissions(Host(copy_), fs::perms(0700));
-         fs::permissions(Host(temporary), fs::perms(0700));
-       }},
+       [this] { HandOverSwappedByAnotherUser(copy_, root_.Path()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
