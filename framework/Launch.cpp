@@ -8,7 +8,9 @@
 #include <QProcessEnvironment>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "framework/Desktop.h"
@@ -95,9 +97,15 @@ std::vector<std::filesystem::path>& HandedOver() {
   return handed;
 }
 
+std::function<void(const std::string&)>& BeforeLaunching() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+
 const testhooks::OnReset kReset([] {
   Started().Forget();
   HandedOver().clear();
+  BeforeLaunching() = nullptr;
 });
 
 // Detached: the program outlives no handle of ours and is never waited for. No shell and no
@@ -133,7 +141,12 @@ std::optional<FolderItem> BundleProgram(const FolderItem& bundle) {
   return contents.Child("MacOS").Child(name);
 }
 
+void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunching) {
+  BeforeLaunching() = std::move(beforeLaunching);
+}
+
 void Launch(const FolderItem& item) {
+  if (BeforeLaunching()) BeforeLaunching()(item.NativePath());
   if (!item.Exists()) return;
   if (IsBundle(item)) {
     const auto program = BundleProgram(item);

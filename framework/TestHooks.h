@@ -71,6 +71,10 @@ void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 // been examined and before anything is removed: a test exchanges the item there.
 void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 
+// Launch (reset: none, nothing started remembered). `beforeLaunching` runs at the start of each
+// fw::Launch with the item's path text in the installer's view: a test sees what stood at that moment.
+void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunching);
+
 // Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.
 
 }  // namespace fw

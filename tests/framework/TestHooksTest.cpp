@@ -6,6 +6,7 @@
 #include "framework/HostRoot.h"
 #include "framework/ImplicitInstance.h"
 #include "framework/Keyboard.h"
+#include "framework/Launch.h"
 #include "framework/SystemQueries.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
@@ -34,6 +35,8 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   fw::BeforeRemovingTreeForTests([&removalHooked] { removalHooked = true; });
   fw::SlowZipHandlerForTests([&slowed] { slowed = true; });
   fw::ZipHandler::Open(archive);
+  bool launching = false;
+  fw::BeforeLaunchingForTests([&launching](const std::string&) { launching = true; });
   fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
   fw::Quit(4);
   fw::ShowURL("http://example.invalid/");
@@ -69,6 +72,8 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   folder.Write("gone/x", "x");
   EXPECT_TRUE(fw::RemoveTree(folder.Path() / "gone"));
   EXPECT_FALSE(removalHooked);
+  fw::Launch(fw::FolderItem(folder.Path().string() + "/missing"));
+  EXPECT_FALSE(launching);
   // The unpacking started before has finished, and is forgotten; the next one runs at full speed.
   EXPECT_TRUE(slowed);
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "a/x"));

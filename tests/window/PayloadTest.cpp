@@ -126,10 +126,17 @@ TEST_F(Payload, InstallsTheProductIntoTheApplicationsFolder) {
   const auto bundle = WriteInstaller(Contents());
   root_.Write("Applications/Sample Product.zip", "left from before");
   Window().InfoBtn().SetVisible(true);
+  // The execute-after program is opened while the working archive is still there.
+  std::optional<bool> archiveAtLaunch;
+  fw::BeforeLaunchingForTests([&](const std::string& path) {
+    if (path.ends_with("/after") && !archiveAtLaunch)
+      archiveAtLaunch = fs::exists(Host("/Applications/Sample Product.zip"));
+  });
   testsupport::ScriptedUser user;
 
   Window().ExpandFolder();
 
+  EXPECT_EQ(archiveAtLaunch, std::optional<bool>(true));
   EXPECT_TRUE(user.Seen().empty());
   EXPECT_EQ(Window().fTargetFolder, kProduct);
   EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
