@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/SpecialFolder.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
+#include "install/SplitSetup.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HttpServers.h"
 #include "tests/support/ScriptedUser.h"
@@ -38,6 +40,7 @@ enum class At {
   Options,
   FolderDialog,
   ReplaceQuestion,
+  NextDisc,
   Unpacking,
   Download,
   ReleaseNotes,
@@ -53,8 +56,9 @@ struct QuitCase {
 
 void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
 
-// Ctrl+Q typed in the window. No key reaches the application's menu in the folder dialog or the
-// invisible download wait: there the quit request comes from outside the window.
+// Ctrl+Q typed in the window. No key reaches the application's menu in the folder dialog, the
+// next-disc question's message box or the invisible download wait: there the quit request comes
+// from outside the window.
 void CtrlQ(User& user) { user.QuitKeys(); }
 
 // The downloaded option's one file: incompressible, so that its archive has the least length of a
@@ -103,12 +107,26 @@ class QuitDuringRun : public installtest::InstallerTest, public testing::WithPar
     contents.payload = sources_.Path() / "Product";
     contents.choices = {{"Basic", "basic.zip", "Product", "", sources_.Path() / "basic"}};
     contents.options = {{"Extras", server_.Url("/files/extras.zip"), "Product", "", {}}};
+    // The next-disc question comes only in a split setup's relocated copy, its last part missing
+    // from the disc.
+    const bool split = GetParam().at == At::NextDisc;
+    if (split) contents.payloadParts = 2;
     WriteInstaller(contents);
+    if (split) RunTheRelocatedCopy();
     for (const auto& [path, bytes] : kBefore) {
       fs::create_directories(Host(installtest::kDisk + path).parent_path());
       testsupport::WriteBytes(Host(installtest::kDisk + path), bytes);
     }
     Window().Show();
+  }
+
+  void RunTheRelocatedCopy() {
+    fs::remove(Host(installtest::kDisk + "Data#End"));
+    const std::string temporary = fw::SpecialFolder::Temporary().NativePath() + "/";
+    const auto copy = SplitSetup::Relocate(installtest::kInstaller, temporary, 1234);
+    ASSERT_TRUE(copy.copied);
+    fw::SetExecutableFileForTests(copy.copyPath + "/Contents/MacOS/Setup");
+    ASSERT_TRUE(Window().ReadData());
   }
 
   // The files of the installer's disk, the installer itself left out.
@@ -146,6 +164,10 @@ TEST_P(QuitDuringRun, EndsTheRunWithWhatTheStepsBeforeCompleted) {
     user.PickFolder("/Volumes/Disk");
     step(At::ReplaceQuestion, [](User& u) { u.Press("OKBtn"); });
     if (stops(At::ReplaceQuestion)) return;
+    if (stops(At::NextDisc)) {
+      user.Then([](fw::Window&) { fw::Quit(0); });
+      return;
+    }
     quitInTheUnpacking_ = stops(At::Unpacking);
     if (quitInTheUnpacking_) return;
     if (stops(At::Download)) {
@@ -187,6 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QuitCase{"Options", At::Options, CtrlQ, kBefore},
                     QuitCase{"FolderDialog", At::FolderDialog, {}, kPreInstalled},
                     QuitCase{"ReplaceQuestion", At::ReplaceQuestion, CtrlQ, kPreInstalled},
+                    // The joining ends, and the installation that was there comes back.
+                    QuitCase{"NextDiscQuestion", At::NextDisc, {}, kPreInstalled},
                     // The unpacking ends, and the installation that was there comes back.
                     QuitCase{"UnpackingWait", At::Unpacking, {}, kPreInstalled},
                     QuitCase{"DownloadWait", At::Download, {}, kInstalled},
