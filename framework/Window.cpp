@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -39,14 +40,9 @@ class DialogWidget : public QDialog {
     }
     switch (event->key()) {
       case Qt::Key_Return:
-      case Qt::Key_Enter:
-        owner_->PressDefault();
-        return;
-      case Qt::Key_Escape:
-        owner_->PressCancel();
-        return;
-      default:
-        QWidget::keyPressEvent(event);
+      case Qt::Key_Enter: owner_->PressDefault(); return;
+      case Qt::Key_Escape: owner_->PressCancel(); return;
+      default: QWidget::keyPressEvent(event);
     }
   }
   void resizeEvent(QResizeEvent* event) override {
@@ -64,6 +60,14 @@ class DialogWidget : public QDialog {
  private:
   Window* owner_;
 };
+
+// The toolkit takes Tab focus from a radio group's unchecked buttons once its checked one has had
+// focus; here every button of the group keeps its place in the window's order.
+bool TakesTabFocus(const QWidget* widget) {
+  if (widget->focusPolicy() & Qt::TabFocus) return true;
+  const auto* radio = qobject_cast<const QRadioButton*>(widget);
+  return radio != nullptr && (widget->focusPolicy() & Qt::ClickFocus);
+}
 
 // Windows inside their Open handler, innermost last.
 std::vector<Window*> gOpening;
@@ -234,8 +238,7 @@ bool Window::FocusNext(bool forward) {
   std::vector<Control*> order;
   for (const auto& control : controls_) {
     const QWidget* widget = control->Widget();
-    if ((widget->focusPolicy() & Qt::TabFocus) && !widget->isHidden() && widget->isEnabled())
-      order.push_back(control.get());
+    if (TakesTabFocus(widget) && !widget->isHidden() && widget->isEnabled()) order.push_back(control.get());
   }
   if (order.empty()) return false;
   std::stable_sort(order.begin(), order.end(),

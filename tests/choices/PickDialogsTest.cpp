@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QTest>
 #include <functional>
@@ -161,9 +162,12 @@ TEST(ChoiceDialogs, TabMovesThroughTheRowsAndButtonsInTheirOrder) {
     std::vector<std::string> visited;
     testsupport::ScriptedUser user;
     user.Then([&](fw::Window& w) {
+          // Keys arrive at the focused control of the active window, as a person's do.
+          w.Widget()->activateWindow();
+          QCoreApplication::processEvents();
           if (QWidget* focus = w.Widget()->focusWidget()) focus->clearFocus();
           for (size_t n = 0; n < order.size(); ++n) {
-            testsupport::PressKey(w, Qt::Key_Tab);
+            testsupport::TypeKey(w, Qt::Key_Tab);
             const QWidget* focus = w.Widget()->focusWidget();
             for (const auto& control : w.Controls())
               if (control->Widget() == focus)
