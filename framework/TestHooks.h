@@ -67,11 +67,11 @@ std::vector<std::vector<std::string>>& RecordedShellCommands();
 // before the result is moved into place: a test holds the unpacking there to make it slow.
 void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 
-// File trees (reset: none). `beforeRemoving` runs in fw::RemoveTree once the item at the path has
+// File trees (reset: no hook). `beforeRemoving` runs in fw::RemoveTree once the item at the path has
 // been examined and before anything is removed: a test exchanges the item there.
 void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 
-// Launch (reset: none, nothing started remembered). `beforeLaunching` runs at the start of each
+// Launch (reset: no hook, nothing started remembered). `beforeLaunching` runs at the start of each
 // fw::Launch with the item's path text in the installer's view: a test sees what stood at that moment.
 void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunching);
 
