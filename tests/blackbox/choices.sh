@@ -59,8 +59,7 @@ fi
 
 # Inside the X server.
 fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
-# The visible window with this exact title, once it is up.
-window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+. "$(dirname "$0")/windows.sh"
 
 "$EXE" &
 PID=$!

@@ -2,17 +2,7 @@
 # The part of a black-box run inside the X server (see blackbox.sh).
 set -eu
 fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
-# The waits below end on their condition, however loaded the machine; the test's time-out bounds
-# them, and the last line of the log says what was awaited.
-# window TITLE: waits for a shown window with exactly that title and prints its id. A window that
-# closes while xdotool looks at it ends xdotool with an X error and no id: it looks again.
-window() {
-  echo "waiting for the window \"$1\"" >&2
-  until found=$(xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1) && [ -n "$found" ]; do
-    sleep 0.1
-  done
-  echo "$found"
-}
+. "$(dirname "$0")/windows.sh"
 # focused ID: waits until the window has the keyboard focus.
 focused() {
   until [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; do sleep 0.1; done

@@ -57,8 +57,7 @@ setup)
   ;;
 inside)
   fail() { echo "FAIL: $*" >&2; import -window root "$ARTIFACTS/payload-$SCENARIO-stuck.png" || true; kill "$PID" 2>/dev/null || true; exit 1; }
-  # window TITLE: waits for a shown window with exactly that title and prints its id.
-  window() { timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+  . "$HERE/windows.sh"
   # shown TITLE NAME: waits for the window, lets it draw and keeps a screenshot NAME.png.
   shown() {
     ID=$(window "$1") || fail "the window \"$1\" did not appear"
