@@ -63,6 +63,12 @@ bool IsPrivateFolder(const std::filesystem::path& path) {
   return true;
 }
 
+int OpenPrivateStateFolder(const std::string& name) {
+  const std::filesystem::path folder = HostRoot::ToHost(UserHomeText() + "/.cache/vornel/" + name);
+  MakePrivateFolders(folder);
+  return OpenPrivateFolder(folder);
+}
+
 std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path) {
   // Non-blocking, so that a FIFO in the file's place cannot hang the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

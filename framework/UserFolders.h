@@ -24,6 +24,12 @@ void MakePrivateFolders(const std::filesystem::path& path);
 int OpenPrivateFolder(const std::filesystem::path& path);
 bool IsPrivateFolder(const std::filesystem::path& path);
 
+// A folder of the installer's own state beside the temporary folder, "<home>/.cache/vornel/<name>"
+// below the host root, made (each missing level 0700) when missing. Its descriptor, as
+// OpenPrivateFolder gives it, when it is the user's alone; -1 otherwise. What is kept there is
+// reached through the descriptor, so it stays in the folder that was checked.
+int OpenPrivateStateFolder(const std::string& name);
+
 // The content of the file at `path` when it is a regular file of the user's alone (owned by
 // the effective user, no access for group or others), opened without following a link; none
 // otherwise, or when it cannot be read.

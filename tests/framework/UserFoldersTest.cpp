@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/HostRoot.h"
 #include "framework/UserFolders.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -101,6 +102,26 @@ TEST_F(PrivateItems, AFileIsReadOnlyWhenItIsTheUsersAlone) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(fw::ReadPrivateFile(c.file), c.text);
   }
+}
+
+// The installer's state folders are made private, and one that is not the user's alone is never used.
+TEST(PrivateStateFolder, IsMadePrivateAndRefusedWhenOpenOrALink) {
+  const testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  const fs::path home = fw::HostRoot::ToHost(fw::UserHomeText()) / ".cache/vornel";
+  const int made = fw::OpenPrivateStateFolder("locks");
+  ASSERT_GE(made, 0);
+  ::close(made);
+  for (const fs::path& level : {home.parent_path(), home, home / "locks"})
+    EXPECT_EQ(fs::status(level).permissions(), fs::perms::owner_all) << level;
+
+  fs::permissions(home / "locks", fs::perms(0770));
+  EXPECT_EQ(fw::OpenPrivateStateFolder("locks"), -1);
+  EXPECT_EQ(fs::status(home / "locks").permissions(), fs::perms(0770)) << "an existing folder keeps its mode";
+
+  fw::MakePrivateFolders(root.Path() / "elsewhere");
+  fs::create_directory_symlink(root.Path() / "elsewhere", home / "records");
+  EXPECT_EQ(fw::OpenPrivateStateFolder("records"), -1);
 }
 
 }  // namespace
