@@ -3,26 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "framework/HostRoot.h"
 #include "framework/UserFolders.h"
 
 namespace fw {
-namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 ClipboardStore::ClipboardStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
@@ -41,7 +27,7 @@ bool ClipboardStore::Write(std::string_view text) const {
   std::string temporary = (folder_ / "text.XXXXXX").string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created with mode 0600
   if (fd < 0) return false;
-  const bool written = WriteAll(fd, text);
+  const bool written = WriteWhole(fd, text);
   const bool closed = ::close(fd) == 0;
   if (!written || !closed || std::rename(temporary.c_str(), TextFile().c_str()) != 0) {
     ::unlink(temporary.c_str());

@@ -37,7 +37,7 @@ std::optional<ItemIdentity> FromStatx(int folder, const char* name, int flags) {
   struct statx info {};
   if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_BTIME, &info) != 0)
     return std::nullopt;
-  ItemIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, 0, 0};
+  ItemIdentity identity{{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino}, 0, 0};
   if ((info.stx_mask & STATX_BTIME) != 0) {
     identity.bornSeconds = info.stx_btime.tv_sec;
     identity.bornNanoseconds = info.stx_btime.tv_nsec;
@@ -46,7 +46,7 @@ std::optional<ItemIdentity> FromStatx(int folder, const char* name, int flags) {
 }
 
 std::string RecordName(const ItemIdentity& identity) {
-  return std::to_string(identity.device) + "-" + std::to_string(identity.inode) + "-" +
+  return std::to_string(identity.item.device) + "-" + std::to_string(identity.item.inode) + "-" +
          std::to_string(identity.bornSeconds) + "-" + std::to_string(identity.bornNanoseconds);
 }
 
@@ -101,16 +101,6 @@ std::optional<Content> ReadRecord(int file) {
   return Decode(bytes);
 }
 
-bool WriteAll(int file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(file, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(wrote));
-  }
-  return true;
-}
-
 // Later than every record made before it by this process, and by the clock than those of others.
 uint64_t NextOrder() {
   static std::atomic<uint64_t> last{0};
@@ -161,7 +151,7 @@ std::optional<ItemIdentity> IdentityFromName(std::string_view name) {
     at = parsed.ptr;
   }
   if (at != end) return std::nullopt;
-  ItemIdentity identity{numbers[0], numbers[1], static_cast<int64_t>(numbers[2]), static_cast<uint32_t>(numbers[3])};
+  ItemIdentity identity{{numbers[0], numbers[1]}, static_cast<int64_t>(numbers[2]), static_cast<uint32_t>(numbers[3])};
   if (RecordName(identity) != name) return std::nullopt;
   return identity;
 }
@@ -215,7 +205,8 @@ bool ItemRecords::Record(const ItemIdentity& identity, const std::filesystem::pa
     if (!file.Valid()) return false;
     // Another run's sweep may have taken it for a killed writer's between the making and the lock.
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 || !StillNames(records, pending, file.Get())) continue;
-    if (WriteAll(file.Get(), bytes) && ::renameat(records, pending.c_str(), records, RecordName(identity).c_str()) == 0)
+    if (WriteWhole(file.Get(), bytes) &&
+        ::renameat(records, pending.c_str(), records, RecordName(identity).c_str()) == 0)
       return true;
     ::unlinkat(records, pending.c_str(), 0);
     return false;

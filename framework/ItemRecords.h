@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/AppleEventSocket.h"
+#include "framework/BinaryStream.h"
 
 namespace fw {
 
@@ -15,8 +16,7 @@ enum class MadeFor { SetAside, Staging, Working, Removal };
 // An item's identity: its device and inode, and its birth time where the file system keeps one
 // (zero otherwise), since an inode number is given again once its item is gone.
 struct ItemIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
+  FileIdentity item;
   int64_t bornSeconds = 0;
   uint32_t bornNanoseconds = 0;
   friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;

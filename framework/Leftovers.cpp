@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <vector>
@@ -82,6 +83,86 @@ void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const Name
   for (int attempt = 0; attempt < attempts; ++attempt) names.insert(name(attempt));
   for (const std::string& child : ChildNames(folder.Get()))
     if (names.contains(child)) RemoveIfLeftover(folder.Get(), place, child, kind != NewItemKind::File);
+}
+
+namespace {
+
+UniqueFd OpenFolder(const std::filesystem::path& place) {
+  return UniqueFd(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::set<std::string> NamesFor(const NameForAttempt& name, int attempts) {
+  std::set<std::string> names;
+  for (int attempt = 0; attempt < attempts; ++attempt) names.insert(name(attempt));
+  return names;
+}
+
+// The name `name` alone, for a move that may take no other.
+NameForAttempt Only(const std::string& name) {
+  return [name](int) { return name; };
+}
+
+}  // namespace
+
+std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts) {
+  std::vector<RecordedItem> found;
+  const auto records = ItemRecords::Open();
+  const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
+  if (!records || !folder.Valid()) return found;
+  const std::set<std::string> names = NamesFor(name, attempts);
+  for (const std::string& child : ChildNames(folder.Get())) {
+    if (!names.contains(child)) continue;
+    const auto identity = IdentityAt(folder.Get(), child);
+    const auto entry = identity ? records->Find(*identity) : std::nullopt;
+    if (entry) found.push_back({child, *identity, entry->madeFor, entry->order});
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+  return found;
+}
+
+std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const std::string& name,
+                                          const std::optional<FileIdentity>& identity, const NameForAttempt& to,
+                                          int attempts, MadeFor madeFor) {
+  const std::filesystem::path place = HostRoot::ToHost(folderPath);
+  const UniqueFd folder(OpenFolder(place));
+  if (!folder.Valid()) return std::nullopt;
+  const auto before = IdentityAt(folder.Get(), name);
+  if (!before || (identity && before->item != *identity)) return std::nullopt;
+  const auto moved = ExclusiveMove(place / name, place, to, attempts);
+  if (!moved.name) return std::nullopt;
+  if (IdentityAt(folder.Get(), *moved.name) != before) {
+    // Another item took the name between the look and the rename: it goes back.
+    ExclusiveMove(place / *moved.name, place, Only(name), 1);
+    return std::nullopt;
+  }
+  const RecordedItem item{*moved.name, *before, madeFor, 0};
+  const auto records = ItemRecords::Open();
+  // An earlier record must not outlive the move: it would name the item for what it no longer is.
+  if (records && !records->Record(item.identity, place, item.name, madeFor)) records->Drop(item.identity);
+  return item;
+}
+
+bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName) {
+  const std::filesystem::path place = HostRoot::ToHost(folderPath);
+  const UniqueFd folder(OpenFolder(place));
+  if (!folder.Valid() || IdentityAt(folder.Get(), item.name) != item.identity) return false;
+  // Dropped first: a kill before the rename leaves a hidden item no run acts on, never a record
+  // of the user's installation.
+  const auto records = ItemRecords::Open();
+  if (records) records->Drop(item.identity);
+  if (ExclusiveMove(place / item.name, place, Only(newName), 1).name) return true;
+  if (records) records->Record(item.identity, place, item.name, MadeFor::SetAside);
+  return false;
+}
+
+void RemoveRecordedItem(const std::string& folderPath, const RecordedItem& item) {
+  const std::filesystem::path place = HostRoot::ToHost(folderPath);
+  const UniqueFd folder(OpenFolder(place));
+  if (!folder.Valid()) return;
+  if (IdentityAt(folder.Get(), item.name) == item.identity) RemoveTree(place / item.name);
+  // Kept while any of it is left, for the next run to go on with.
+  if (IdentityAt(folder.Get(), item.name) == item.identity) return;
+  if (const auto records = ItemRecords::Open()) records->Drop(item.identity);
 }
 
 }  // namespace fw

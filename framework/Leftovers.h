@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/ExclusiveCreate.h"
+#include "framework/ItemRecords.h"
 
 namespace fw {
 
@@ -34,5 +37,40 @@ class InUseMark {
 // regular file, or a folder), belong to this process's user and bear no one's in-use mark.
 // Anything else under such a name (a link, another kind of item, another user's) stays.
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts);
+
+// The items a run keeps beside its target under names of its own (an installation set aside, an
+// item waiting for its removal) are recorded (fw::ItemRecords): a later run acts only on an item
+// a record names, and on its own items only while their names still hold them.
+
+// An item under one of the installer's names, as it was recorded.
+struct RecordedItem {
+  std::string name;  // its name in the folder
+  ItemIdentity identity;
+  MadeFor madeFor = MadeFor::SetAside;
+  uint64_t order = 0;  // a later record has a greater one
+};
+
+// The items of the folder `folderPath` (a path text) under the names `name` gives for `attempts`
+// attempts that a record of the user's names, the earliest recorded first.
+std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts);
+
+// Moves the item `name` of the folder `folderPath` to the first free name `to` gives, in one
+// rename relative to the open folder that replaces nothing, and records it there as made for
+// `madeFor` in place of an earlier record of it (which goes when the new one cannot be made). Only
+// while the name holds the item `identity` names; with none, whatever item it holds, which must be
+// the one the rename then took. The item as it now stands; none, with nothing moved, when the name
+// holds no such item or no name is free.
+std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const std::string& name,
+                                          const std::optional<FileIdentity>& identity, const NameForAttempt& to,
+                                          int attempts, MadeFor madeFor);
+
+// Gives an installation that was set aside back to the user under `newName`: its record is dropped
+// first, then the item `item` names is moved there in one rename that replaces nothing, only while
+// its name still holds it. False, with the record made again, when it cannot be moved.
+bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName);
+
+// Removes the item `item` names from the folder, with its contents, only while its name still
+// holds it, and then its record.
+void RemoveRecordedItem(const std::string& folderPath, const RecordedItem& item);
 
 }  // namespace fw

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace fw {
 
@@ -34,5 +35,9 @@ int OpenPrivateStateFolder(const std::string& name);
 // the effective user, no access for group or others), opened without following a link; none
 // otherwise, or when it cannot be read.
 std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path);
+
+// Writes all of `bytes` to the open file `fd`, going on after a short or interrupted write; false
+// when a write fails.
+bool WriteWhole(int fd, std::string_view bytes);
 
 }  // namespace fw

@@ -1,6 +1,9 @@
 #include "install/PayloadStep.h"
 
+#include <algorithm>
+
 #include "framework/ExclusiveCreate.h"
+#include "framework/Leftovers.h"
 #include "framework/SystemQueries.h"
 #include "framework/Ticks.h"
 #include "framework/ZipHandler.h"
@@ -20,33 +23,31 @@ constexpr uint64_t kLargeArchive = 30000000;
 constexpr uint64_t kVeryLargeArchive = 300000000;
 constexpr int kArchiveDeleteAttempts = 10;
 constexpr char kSetAsideSuffix[] = ".previous";
+constexpr char kRemovalSuffix[] = ".removing";
 // Far more than a folder ever holds of one product's; the bound only keeps a loop finite.
-constexpr int kSetAsideNames = 1000;
+constexpr int kHiddenNames = 1000;
 
 std::string SetAsideStem(const std::string& targetName) { return "." + targetName + kSetAsideSuffix; }
 
-// The set-aside installations of the target folder, in name order, as path texts.
-std::vector<std::string> SetAsideFolders(const fw::FolderItem& target) {
-  std::vector<std::string> found;
-  const auto parent = target.Parent();
-  if (!parent) return found;
-  for (const std::string& name : parent->ChildNames()) {
-    if (IsSetAsideName(name, target.Name())) found.push_back(parent->Child(name).NativePath());
-  }
-  return found;
+fw::NameForAttempt SetAsideNames(const std::string& targetName) {
+  return fw::NumberedName(SetAsideStem(targetName), "");
+}
+
+// Where an item waits for its removal: a hidden name that recovery never takes.
+fw::NameForAttempt RemovalNames(const std::string& targetName) {
+  return fw::NumberedName("." + targetName + kRemovalSuffix, "");
 }
 
 // Something stands at the item's path, a link whose original is gone included.
 bool Occupied(const fw::FolderItem& item) { return item.Exists() || item.Alias(); }
 
-// Moves the set-aside installation back under the target name, only while that name is free.
-bool PutBack(const std::string& setAside, const fw::FolderItem& target) {
-  const auto parent = target.Parent();
-  if (!parent) return false;
-  const std::string name = target.Name();
-  return fw::ExclusiveMove(
-             fw::FolderItem(setAside).FsPath(), parent->FsPath(), [&name](int) { return name; }, 1)
-      .name.has_value();
+// Takes the item `name` beside the target off its name, while it is the item of `identity`, and
+// removes it, so that a removal cut short never leaves a part of it under a name a run trusts.
+void Remove(const std::string& folder, const std::string& targetName, const std::string& name,
+            const fw::FileIdentity& identity) {
+  const auto off =
+      fw::MoveAndRecord(folder, name, identity, RemovalNames(targetName), kHiddenNames, fw::MadeFor::Removal);
+  if (off) fw::RemoveRecordedItem(folder, *off);
 }
 
 }  // namespace
@@ -99,25 +100,40 @@ bool IsSetAsideName(const std::string& itemName, const std::string& targetName) 
          number.find_first_not_of("0123456789", 1) == std::string_view::npos;
 }
 
-std::optional<std::string> SetAside(const std::string& targetFolder) {
+std::optional<fw::RecordedItem> SetAside(const std::string& targetFolder) {
   const fw::FolderItem target(targetFolder);
   const auto parent = target.Parent();
   if (!parent) return std::nullopt;
-  const auto moved = fw::ExclusiveMove(target.FsPath(), parent->FsPath(),
-                                       fw::NumberedName(SetAsideStem(target.Name()), ""), kSetAsideNames);
-  if (!moved.name) return std::nullopt;
-  return parent->Child(*moved.name).NativePath();
+  return fw::MoveAndRecord(parent->NativePath(), target.Name(), std::nullopt, SetAsideNames(target.Name()),
+                           kHiddenNames, fw::MadeFor::SetAside);
 }
 
 void RecoverSetAside(const std::string& targetFolder) {
   const fw::FolderItem target(targetFolder);
+  const auto parent = target.Parent();
+  if (!parent) return;
+  const std::string folder = parent->NativePath();
+  // What a removal left when its run was killed.
+  for (const auto& left : fw::RecordedItems(folder, RemovalNames(target.Name()), kHiddenNames))
+    fw::RemoveRecordedItem(folder, left);
   if (Occupied(target)) return;
-  const auto found = SetAsideFolders(target);
-  if (!found.empty()) PutBack(found.front(), target);
+  auto found = fw::RecordedItems(folder, SetAsideNames(target.Name()), kHiddenNames);
+  std::erase_if(found, [](const auto& item) { return item.madeFor != fw::MadeFor::SetAside; });
+  if (!found.empty()) fw::PutBackSetAside(folder, found.back(), target.Name());
 }
 
-void RemoveSetAside(const std::string& targetFolder) {
-  for (const std::string& folder : SetAsideFolders(fw::FolderItem(targetFolder))) ViewConst::DeleteFolderOrApp(folder);
+void RemoveSetAside(const Attempt& attempt) {
+  const fw::FolderItem target(attempt.targetFolder);
+  const auto parent = target.Parent();
+  if (!parent) return;
+  const std::string folder = parent->NativePath();
+  auto found = fw::RecordedItems(folder, SetAsideNames(target.Name()), kHiddenNames);
+  std::erase_if(found, [](const auto& item) { return item.madeFor != fw::MadeFor::SetAside; });
+  // This run's own, should its record have failed.
+  if (attempt.setAside && std::none_of(found.begin(), found.end(),
+                                       [&](const auto& item) { return item.identity == attempt.setAside->identity; }))
+    found.push_back(*attempt.setAside);
+  for (const auto& setAside : found) Remove(folder, target.Name(), setAside.name, setAside.identity.item);
 }
 
 bool NoteArchiveMade(Attempt& attempt) {
@@ -138,11 +154,21 @@ bool StandsComplete(const Attempt& attempt) {
 
 void RollBack(const Attempt& attempt) {
   RemoveWorkingArchive(attempt.archivePath);
+  const fw::FolderItem target(attempt.targetFolder);
+  const auto parent = target.Parent();
+  if (!parent) return;
+  const std::string folder = parent->NativePath();
+  // The placed product leaves the target name before the installation set aside takes it again,
+  // and is removed only then.
+  std::optional<fw::RecordedItem> placed;
   if (attempt.opened) {
     const auto outcome = fw::ZipHandler::Latest(fw::FolderItem(attempt.archivePath));
-    if (outcome && !outcome->placed.empty()) ViewConst::DeleteFolderOrApp(outcome->placed);
+    if (outcome && !outcome->placed.empty())
+      placed = fw::MoveAndRecord(folder, fw::FolderItem(outcome->placed).Name(), std::nullopt,
+                                 RemovalNames(target.Name()), kHiddenNames, fw::MadeFor::Removal);
   }
-  if (attempt.setAside) PutBack(*attempt.setAside, fw::FolderItem(attempt.targetFolder));
+  if (attempt.setAside) fw::PutBackSetAside(folder, *attempt.setAside, target.Name());
+  if (placed) fw::RemoveRecordedItem(folder, *placed);
 }
 
 void RemoveWorkingArchive(const std::string& archivePath) {

@@ -5,6 +5,7 @@
 
 #include "framework/BinaryStream.h"
 #include "framework/FolderItem.h"
+#include "framework/Leftovers.h"
 
 // The window-free work of the payload step: where the payload lies, which target names may be
 // used, the existing installation kept aside until the new one is whole, how long the
@@ -44,25 +45,23 @@ Unpacking UnpackingOf(const fw::FolderItem& archive);
 bool IsSetAsideName(const std::string& itemName, const std::string& targetName);
 
 // Moves the installation at `targetFolder` (a path text) to the first free set-aside name
-// beside it, in one rename that replaces nothing. The path text it took; none, with nothing
-// moved, when it cannot be moved.
-std::optional<std::string> SetAside(const std::string& targetFolder);
+// beside it, in one rename that replaces nothing, and records it there (fw::ItemRecords). The
+// item set aside; none, with nothing moved, when it cannot be moved.
+std::optional<fw::RecordedItem> SetAside(const std::string& targetFolder);
 
-// A run that ended before its product stood complete may have left the installation set
-// aside: while nothing stands under the target name, the first one found takes it again.
+// A run that ended before its product stood complete may have left the installation set aside:
+// while nothing stands under the target name, the one set aside last that a record names takes it
+// again (an item someone else renamed into a set-aside name stays where it is). First, whatever a
+// removal left beside the target when its run was killed is removed.
 void RecoverSetAside(const std::string& targetFolder);
-
-// Once the new product stands complete under the target name, the installations set aside
-// beside it (this run's and any an interrupted run left) are removed.
-void RemoveSetAside(const std::string& targetFolder);
 
 // What one run of the step has put on disk on its way to the product.
 struct Attempt {
-  std::string targetFolder;              // where the product is to stand (a patch's staging folder)
-  std::string archivePath;               // the working archive beside it
-  std::optional<std::string> setAside;   // where the installation that stood there waits meanwhile
-  std::optional<fw::FileIdentity> made;  // the working archive, as the copy or the join wrote it
-  bool opened = false;                   // the working archive went to the zip handler
+  std::string targetFolder;                  // where the product is to stand (a patch's staging folder)
+  std::string archivePath;                   // the working archive beside it
+  std::optional<fw::RecordedItem> setAside;  // the installation that stood there, waiting beside it
+  std::optional<fw::FileIdentity> made;      // the working archive, as the copy or the join wrote it
+  bool opened = false;                       // the working archive went to the zip handler
 };
 
 // Notes the working archive that the copy or the join has just written; false when there is
@@ -77,9 +76,20 @@ bool RestoreArchive(const Attempt& attempt);
 // name.
 bool StandsComplete(const Attempt& attempt);
 
-// Takes a failed or interrupted run back: the working archive and whatever the unpacking placed
-// are removed, and the installation set aside takes the target name again.
+// Once the new product stands complete under the target name, the installations set aside
+// beside it (this run's and those an interrupted run left that a record names) are removed.
+void RemoveSetAside(const Attempt& attempt);
+
+// Takes a failed or interrupted run back: the working archive is removed, whatever the unpacking
+// placed is taken off its name, the installation set aside takes the target name again, and only
+// then is the placed item removed.
 void RollBack(const Attempt& attempt);
+
+// The payload step's two removals (an installation set aside, once the new product is whole; the
+// placed product, in the rollback) first move the item in one rename to a hidden name of its own
+// beside the target, ".<name>.removing" (numbered as the set-aside names are), recorded there, and
+// only then delete it: a removal cut short leaves nothing under a name that recovery takes, and
+// the next run removes what it left. When that rename fails nothing is deleted.
 
 // Removes the working archive: at most 10 attempts, each opening it to its owner, deleting it
 // and pausing a second. An archive that resists them all stays; nothing is reported.

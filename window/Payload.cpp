@@ -46,7 +46,7 @@ void ShowInstallAborted() {
 // Clears the way for the payload: an old patch staging folder is deleted; an existing target
 // folder (after the question when the setup asks for it) is set aside, to be removed only once
 // the new product is whole. False when the step stops.
-bool ClearDestination(MorvexWindow& main, std::optional<std::string>& setAside) {
+bool ClearDestination(MorvexWindow& main, std::optional<fw::RecordedItem>& setAside) {
   std::string& folder = main.fTargetFolder;
   if (main.fInstallationPatch) {
     folder += "Patch";
@@ -154,7 +154,7 @@ void MorvexWindow::ExpandFolder() {
     StopPayload(*this, attempt);
     return;
   }
-  PayloadStep::RemoveSetAside(fTargetFolder);
+  PayloadStep::RemoveSetAside(attempt);
   if (fInstallationPatch) ApplyInstallationPatch();
   PostInstallCopy();
   ZipFileDelete(attempt.archivePath, sources.executeAfter);

@@ -1,21 +1,30 @@
 // The payload step's window-free work.
-#include "install/PayloadStep.h"
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/HostRoot.h"
 #include "framework/Shell.h"
 #include "framework/TestHooks.h"
+#include "framework/ZipHandler.h"
+#include "install/PayloadStep.h"
 #include "setup/Scrambler.h"
+#include "tests/support/FileFixtures.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Snapshot;
+using Tree = std::map<std::string, std::string>;
 
 TEST(PayloadStep, UnpackingWaitGrowsWithTheArchiveAndDropsAtTwoSizes) {
   struct Case {
@@ -61,8 +70,10 @@ TEST(PayloadStep, OnlyMinorVersionThirteenIsSlow) {
 }
 
 TEST(PayloadStep, ATargetNameMustNameOneItem) {
-  for (const std::string name : {"Product", "My Product 2.0", ".hidden", "...", " "}) EXPECT_TRUE(PayloadStep::IsItemName(name)) << name;
-  for (const std::string name : {"", ".", "..", "a/b", "/", "Product/"}) EXPECT_FALSE(PayloadStep::IsItemName(name)) << name;
+  for (const std::string name : {"Product", "My Product 2.0", ".hidden", "...", " "})
+    EXPECT_TRUE(PayloadStep::IsItemName(name)) << name;
+  for (const std::string name : {"", ".", "..", "a/b", "/", "Product/"})
+    EXPECT_FALSE(PayloadStep::IsItemName(name)) << name;
 }
 
 // A fresh machine below a temporary host root.
@@ -70,6 +81,35 @@ class PayloadSources : public testing::Test {
  protected:
   void SetUp() override { fw::HostRoot::Set(root_.Path()); }
   fs::path Host(const std::string& systemPath) const { return fw::HostRoot::ToHost(systemPath); }
+
+  // An installation of many files under "/Applications/Product", as the user has it.
+  Tree Installed(const std::string& version) const {
+    for (int i = 0; i < 20; ++i) root_.Write("Applications/Product/file " + std::to_string(i), version);
+    return Snapshot(Host("/Applications/Product"));
+  }
+  // The names in the Applications folder, hidden ones included, in name order.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Host("/Applications"))) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Runs `work` in a run that is killed once its removal of a tree has taken a part of the
+  // installation whose files hold `version`.
+  static void KilledWhileRemoving(const std::function<void()>& work, const std::string& version) {
+    testsupport::HeldChild killed([&work, &version](const testsupport::HeldChild::Hold& hold) {
+      fw::BeforeRemovingTreeForTests([&hold, &version] {
+        for (const auto& entry : fs::recursive_directory_iterator(fw::HostRoot::ToHost("/Applications"))) {
+          if (entry.path().filename() != "file 0" || testsupport::ReadFile(entry.path()) != version) continue;
+          fs::remove(entry.path());
+          hold();
+        }
+      });
+      work();
+    });
+    ASSERT_TRUE(killed.Held());
+    killed.Kill();
+  }
 
   testsupport::TempFolder root_;
 };
@@ -145,7 +185,7 @@ TEST_F(PayloadSources, AnInstallationIsSetAsideUnderAFreeHiddenName) {
   root_.Write("Applications/Product/file", "old");
   root_.Write("Applications/.Product.previous", "someone else's file");
   fs::create_symlink("/nowhere", Host("/Applications/.Product.previous-1"));
-  EXPECT_EQ(PayloadStep::SetAside("/Applications/Product"), "/Applications/.Product.previous-2");
+  EXPECT_EQ(PayloadStep::SetAside("/Applications/Product")->name, ".Product.previous-2");
   EXPECT_EQ(testsupport::ReadFile(Host("/Applications/.Product.previous-2/file")), "old");
   EXPECT_EQ(testsupport::ReadFile(Host("/Applications/.Product.previous")), "someone else's file");
   EXPECT_FALSE(fs::exists(fs::symlink_status(Host("/Applications/Product"))));
@@ -197,6 +237,92 @@ TEST_F(PayloadSources, TheRestoreTouchesOnlyTheArchiveThatWasMade) {
   nothing.archivePath = "/Applications/Missing.zip";
   EXPECT_FALSE(PayloadStep::NoteArchiveMade(nothing));
   EXPECT_FALSE(PayloadStep::RestoreArchive(nothing));
+}
+
+// After any number of interrupted runs, recovery puts back the installation set aside last, and
+// only one that was recorded as set aside: not a folder of the user's that someone renamed into a
+// set-aside name, however late it came.
+TEST_F(PayloadSources, RecoveryPutsBackTheLastInstallationSetAsideAndNothingElse) {
+  std::vector<Tree> versions;
+  for (const std::string version : {"1", "2", "3"}) {
+    versions.push_back(Installed(version));
+    ASSERT_TRUE(PayloadStep::SetAside("/Applications/Product"));
+  }
+  root_.Write("Applications/Notes/mine", "the user's notes");
+  fs::rename(Host("/Applications/Notes"), Host("/Applications/.Product.previous-7"));
+  ASSERT_EQ(Names(), (std::vector<std::string>{".Product.previous", ".Product.previous-1", ".Product.previous-2",
+                                               ".Product.previous-7"}));
+
+  for (size_t back = versions.size(); back-- > 0;) {
+    PayloadStep::RecoverSetAside("/Applications/Product");
+    EXPECT_EQ(Snapshot(Host("/Applications/Product")), versions[back]) << "version " << back + 1;
+    // The user then removes it, and the next run finds the one before.
+    fs::remove_all(Host("/Applications/Product"));
+  }
+  PayloadStep::RecoverSetAside("/Applications/Product");
+  EXPECT_EQ(Names(), std::vector<std::string>{".Product.previous-7"});
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/.Product.previous-7/mine")), "the user's notes");
+}
+
+// The installation set aside is removed after a complete install; killed half way, the removal
+// leaves nothing under a set-aside name, and what it left is never put back, even under such a
+// name: the next run removes it where it is, and leaves alone what another user renamed.
+TEST_F(PayloadSources, AHalfRemovedInstallationIsNeverPutBack) {
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "renamed to a set-aside name" : "left where it was");
+    fs::remove_all(Host("/Applications"));
+    Installed("old");
+    PayloadStep::Attempt attempt;
+    attempt.targetFolder = "/Applications/Product";
+    attempt.setAside = PayloadStep::SetAside(attempt.targetFolder);
+    ASSERT_TRUE(attempt.setAside);
+    root_.Write("Applications/Product/new", "the new product");
+
+    KilledWhileRemoving([&attempt] { PayloadStep::RemoveSetAside(attempt); }, "old");
+
+    ASSERT_EQ(Names(), (std::vector<std::string>{".Product.removing", "Product"}));
+    EXPECT_FALSE(fs::exists(Host("/Applications/.Product.removing/file 0")));
+    // The user then removes the product.
+    fs::remove_all(Host("/Applications/Product"));
+    if (renamed) fs::rename(Host("/Applications/.Product.removing"), Host("/Applications/.Product.previous"));
+
+    PayloadStep::RecoverSetAside(attempt.targetFolder);
+
+    EXPECT_EQ(Names(), renamed ? std::vector<std::string>{".Product.previous"} : std::vector<std::string>{});
+  }
+}
+
+// The rollback takes the placed product off the target name before the installation set aside
+// takes it again: killed while it removes the product, it leaves no part of the product under the
+// name, and the next run has the old installation whole and nothing else.
+TEST_F(PayloadSources, AKillInTheRollbackLeavesTheOldInstallationWhole) {
+  int64_t clock = 0;
+  fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
+  const Tree old = Installed("old");
+  PayloadStep::Attempt attempt;
+  attempt.targetFolder = "/Applications/Product";
+  attempt.archivePath = "/Applications/Product.zip";
+  attempt.setAside = PayloadStep::SetAside(attempt.targetFolder);
+  ASSERT_TRUE(attempt.setAside);
+  std::vector<testsupport::ZipEntry> product;
+  for (int i = 0; i < 20; ++i)
+    product.push_back({"Product/file " + std::to_string(i), testsupport::ZipEntry::File, "new"});
+  testsupport::WriteZip(Host(attempt.archivePath), product);
+  ASSERT_TRUE(PayloadStep::NoteArchiveMade(attempt));
+  fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath));
+  attempt.opened = true;
+  while (PayloadStep::UnpackingOf(fw::FolderItem(attempt.archivePath)) == PayloadStep::Unpacking::Running)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(PayloadStep::StandsComplete(attempt));
+
+  KilledWhileRemoving([&attempt] { PayloadStep::RollBack(attempt); }, "new");
+
+  if (fs::exists(Host("/Applications/Product"))) {
+    EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
+  }
+  PayloadStep::RecoverSetAside(attempt.targetFolder);
+  EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
+  EXPECT_EQ(Names(), std::vector<std::string>{"Product"});
 }
 
 }  // namespace

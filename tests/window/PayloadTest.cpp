@@ -21,6 +21,7 @@
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
 #include "framework/ZipHandler.h"
+#include "install/PayloadStep.h"
 #include "install/SplitSetup.h"
 #include "setup/Scrambler.h"
 #include "tests/window/InstallerTest.h"
@@ -405,10 +406,11 @@ TEST_F(Payload, NothingIsRestoredAfterAFailedCopy) {
 
 // A run that was killed before the new product stood complete left the installation set aside
 // under a hidden name: it comes back while the product's name is free, and goes only once a new
-// product stands complete.
+// product stands complete. A folder of the user's that merely bears such a name is neither.
 TEST_F(Payload, AnInstallationLeftSetAsideComesBackOrGoesOnceTheNewOneIsWhole) {
   root_.Write("Applications/.Other.previous/kept", "another product's");
-  root_.Write("Applications/.Sample Product.previous/old file", "old");
+  root_.Write("Applications/Sample Product/old file", "old");
+  ASSERT_TRUE(PayloadStep::SetAside(kProduct));
 
   // Found, and then the existing installation the question is about.
   auto contents = Contents();
@@ -424,11 +426,14 @@ TEST_F(Payload, AnInstallationLeftSetAsideComesBackOrGoesOnceTheNewOneIsWhole) {
                                   {"Sample Product/old file", "f 0644 old"}}));
 
   // Beside a product that stands under the name, they stay until the new one is whole.
-  root_.Write("Applications/.Sample Product.previous-3/old file", "older");
+  ASSERT_TRUE(PayloadStep::SetAside(kProduct));
+  root_.Write("Applications/Sample Product/half", "what a killed run placed");
+  root_.Write("Applications/.Sample Product.previous-3/notes", "the user's");
   WriteInstaller(Contents());
   Window().ExpandFolder();
   EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
-  EXPECT_EQ(Names(Host("/Applications")), (std::vector<std::string>{".Other.previous", "Sample Product"}));
+  EXPECT_EQ(Names(Host("/Applications")),
+            (std::vector<std::string>{".Other.previous", ".Sample Product.previous-3", "Sample Product"}));
 }
 
 // After a complete install nothing of the installer's own is left beside the product or in the
