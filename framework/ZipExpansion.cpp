@@ -65,7 +65,9 @@ bool CopyData(archive* in, archive* out) {
   for (;;) {
     const int r = archive_read_data_block(in, &block, &size, &offset);
     if (r == ARCHIVE_EOF) return true;
-    if (r < ARCHIVE_WARN) return false;
+    // A warning here is the entry's CRC or one of its sizes not matching its data: what would be
+    // written is not what was packed.
+    if (r != ARCHIVE_OK) return false;
     // A write that fails (a full disk) comes back as a warning, and the file would be finished
     // with a hole where the data should be.
     if (archive_write_data_block(out, block, size, offset) != ARCHIVE_OK) return false;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The sample product installed over an installation of it, by the real installer under Xvfb, when
 # its payload cannot be unpacked: the old installation must be there as before, and nothing else.
-#   payload-failure.sh INSTALLER MAKE-BUNDLE ARTIFACT-FOLDER SCENARIO
-# Scenarios: damaged-payload ("Data2" cut in half), full-disk (the Applications folder is a small
+#   payload-failure.sh INSTALLER MAKE-BUNDLE DAMAGE-ZIP ARTIFACT-FOLDER SCENARIO
+# Scenarios: damaged-payload ("Data2" cut in half), flipped-bit (one bit of a file's data flipped in
+# "Data2", which only the file's checksum tells), full-disk (the Applications folder is a small
 # disk of its own, a tmpfs in a private mount namespace, with room for the working archive but
 # not for the unpacked product; skipped, with exit 77, where unshare is not allowed). A person
 # goes through the install run, sees "Installation Failed" (kept as a screenshot) and presses
@@ -10,8 +11,9 @@
 set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
-ARTIFACTS=$3
-SCENARIO=$4
+DAMAGE_ZIP=$(realpath "$3")
+ARTIFACTS=$4
+SCENARIO=$5
 HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$ARTIFACTS"
 ARTIFACTS=$(realpath "$ARTIFACTS")
@@ -36,6 +38,8 @@ setup)
     damaged-payload)
       DATA2="$BUNDLE/Contents/Resources/Data2"
       truncate -s $(($(stat -c %s "$DATA2") / 2)) "$DATA2" ;;
+    flipped-bit)
+      "$DAMAGE_ZIP" "$BUNDLE/Contents/Resources/Data2" "Sample Product/Documents/filler" flip scrambled ;;
     full-disk)
       # Room for the working archive and half the product.
       mount -t tmpfs -o size=6m tmpfs "$ROOT/Applications" ;;
@@ -81,6 +85,7 @@ inside)
   # The failure's message box: the only window besides the installer's own.
   MESSAGE=
   for _ in $(seq 1 600); do
+    kill -0 "$PID" 2>/dev/null || fail "the installer ended without a message"
     for ID in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
       [ "$ID" != "$WID" ] && xdotool getwindowname "$ID" >/dev/null 2>&1 && MESSAGE=$ID
     done

@@ -208,6 +208,37 @@ TEST_F(ShellCommands, HostileArchivesWriteNothingOutsideTheTarget) {
   }
 }
 
+// Data that does not match its CRC fails the expansion, whichever check finds it; the entries
+// before the damaged one stay as they were written.
+TEST_F(ShellCommands, AnEntryWhoseDataDoesNotMatchItsChecksumFailsTheExpansion) {
+  struct Case {
+    const char* name;
+    bool stored;
+    testsupport::ZipDamage damage;
+  };
+  const Case cases[] = {
+      {"a bit flipped in a stored entry", true, testsupport::ZipDamage::FlippedDataBit},
+      {"a bit flipped in a deflated entry", false, testsupport::ZipDamage::FlippedDataBit},
+      {"the CRC of a stored entry changed", true, testsupport::ZipDamage::ChangedCrc},
+      {"the CRC of a deflated entry changed", false, testsupport::ZipDamage::ChangedCrc},
+  };
+  const std::string noise = testsupport::Noise(70000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_.Path() / "Target");
+    testsupport::WriteZip(root_.Path() / "a.zip", {{"first", ZipEntry::File, "first", 0644, c.stored},
+                                                   {"damaged", ZipEntry::File, noise, 0644, c.stored},
+                                                   {"last", ZipEntry::File, "last", 0644, c.stored}});
+    std::string bytes = testsupport::ReadFile(root_.Path() / "a.zip");
+    testsupport::DamageZipEntry(bytes, "damaged", c.damage);
+    testsupport::WriteBytes(root_.Path() / "a.zip", bytes);
+
+    EXPECT_FALSE(ViewConst::ZipFileToFolder("/a.zip", "/Target", false));
+    EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Target/first"), "first");
+    EXPECT_FALSE(fs::exists(root_.Path() / "Target/last"));
+  }
+}
+
 TEST_F(ShellCommands, ZipFileToFolderAddsOrReplaces) {
   testsupport::WriteZip(root_.Path() / "a.zip", {{"new", ZipEntry::File, "new"}});
   root_.Write("Target/old", "old");

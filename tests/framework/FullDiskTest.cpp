@@ -15,14 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A file of `size` bytes that does not compress.
-std::string Noise(size_t size) {
-  std::string bytes(size, '\0');
-  uint32_t seed = 99;
-  for (char& ch : bytes) ch = static_cast<char>((seed = seed * 1103515245 + 12345) >> 24);
-  return bytes;
-}
-
 // A zip archive's file data that does not fit fails the expansion (the write's warning is no
 // success), and the handler leaves nothing of it behind.
 TEST(FullDisk, FailsAnUnpackingThatDoesNotFit) {
@@ -31,7 +23,7 @@ TEST(FullDisk, FailsAnUnpackingThatDoesNotFit) {
   if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
   const fs::path archive = folder.Path() / "Product.zip";
   testsupport::WriteZip(archive, {{"Product/small", testsupport::ZipEntry::File, "small"},
-                                  {"Product/large", testsupport::ZipEntry::File, Noise(1 << 20)}});
+                                  {"Product/large", testsupport::ZipEntry::File, testsupport::Noise(1 << 20)}});
   ASSERT_TRUE(disk.LeaveFree(512 << 10));
 
   std::string error;

@@ -10,6 +10,9 @@ namespace testsupport {
 // or "l <target>". Two trees are identical when their snapshots are equal.
 std::map<std::string, std::string> Snapshot(const std::filesystem::path& root);
 
+// `size` bytes that do not compress, the same on every call.
+std::string Noise(size_t size);
+
 // One entry of a zip archive written for a test; names are taken as they are, hostile ones too.
 struct ZipEntry {
   enum Kind { File, Folder, Link };
@@ -17,7 +20,17 @@ struct ZipEntry {
   Kind kind = File;
   std::string data;  // the bytes of a file, the target of a link
   int mode = 0644;
+  bool stored = false;  // a file's data kept as it is instead of deflated
 };
 void WriteZip(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries);
+
+// Damage to one file entry of a zip archive that only reading the entry's data finds: one bit
+// of its data flipped (a stored entry, or a deflated one whose data begins with a stored block,
+// as data that does not compress does), or its CRC changed wherever the archive records it (the
+// local header or the data descriptor, and the central directory).
+enum class ZipDamage { FlippedDataBit, ChangedCrc };
+// Damages the entry `name` of the archive whose bytes (unscrambled) are `bytes`; throws when
+// there is no such entry or it cannot be damaged that way.
+void DamageZipEntry(std::string& bytes, const std::string& name, ZipDamage damage);
 
 }  // namespace testsupport

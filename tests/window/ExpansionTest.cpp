@@ -223,6 +223,41 @@ TEST_F(ExpansionTest, FailuresAreReportedAndTheNotesAndCompletionPageStillFollow
   }
 }
 
+// A choice archive whose data differs from its checksum fails as a missing one does; the items
+// expanded before the damaged one stay where they were expanded.
+TEST_F(ExpansionTest, AChoiceArchiveWithDamagedDataFails) {
+  struct Case {
+    const char* what;
+    bool stored;
+    testsupport::ZipDamage damage;
+  };
+  const Case cases[] = {
+      {"a bit flipped in a stored entry", true, testsupport::ZipDamage::FlippedDataBit},
+      {"the CRC of a deflated entry changed", false, testsupport::ZipDamage::ChangedCrc},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    Installer({{"Damaged", "damaged.zip", "Fresh", "", {}}}, {});
+    const fs::path archive = Host(installtest::kInstaller + "/Contents/Resources/damaged.zip");
+    testsupport::WriteZip(archive, {{"first.txt", ZipEntry::File, "first", 0644, c.stored},
+                                    {"damaged.txt", ZipEntry::File, "the data that was packed", 0644, c.stored},
+                                    {"last.txt", ZipEntry::File, "last", 0644, c.stored}});
+    std::string bytes = testsupport::ReadFile(archive);
+    testsupport::DamageZipEntry(bytes, "damaged.txt", c.damage);
+    testsupport::WriteBytes(archive, bytes);
+    testsupport::ScriptedUser user;
+    user.Press("OK");
+
+    Window().ExpandChoiceAndOptions("Damaged", "");
+
+    EXPECT_EQ(installtest::Messages(user), std::vector<std::string>{"Install failed for selected choice"});
+    EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Demo/Fresh/first.txt")), "first");
+    EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Fresh/last.txt")));
+    EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Demo/app.txt")), "payload");
+  }
+}
+
 // A zip archive of exactly `size` bytes holding one file "Downloaded/<name>".
 std::string ZipOfSize(size_t size, const std::string& name) {
   testsupport::TempFolder temp;

@@ -37,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using installtest::Messages;
 using testsupport::Snapshot;
+using testsupport::ZipEntry;
 using Tree = std::map<std::string, std::string>;
 
 constexpr char kProduct[] = "/Applications/Sample Product";
@@ -311,6 +312,23 @@ TEST_F(Payload, AFailedPayloadKeepsTheInstallationThatWasThere) {
       {"missing", [](const fs::path& data2) { fs::remove(data2); }},
       {"not a zip", [](const fs::path& data2) { testsupport::WriteBytes(data2, ViewConst::Encrypt("no zip")); }},
       {"empty", [](const fs::path& data2) { testsupport::WriteBytes(data2, ""); }},
+      // Data that differs from its checksum, which only reading the data finds.
+      {"a bit flipped in a stored entry",
+       [](const fs::path& data2) {
+         testsupport::WriteZip(data2, {{"Sample Product/", ZipEntry::Folder, "", 0755},
+                                       {"Sample Product/first", ZipEntry::File, "first", 0644, true},
+                                       {"Sample Product/damaged", ZipEntry::File, "as it was packed", 0644, true}});
+         std::string bytes = testsupport::ReadFile(data2);
+         testsupport::DamageZipEntry(bytes, "Sample Product/damaged", testsupport::ZipDamage::FlippedDataBit);
+         testsupport::WriteBytes(data2, ViewConst::Encrypt(bytes));
+       }},
+      {"the CRC of a deflated entry changed",
+       [](const fs::path& data2) {
+         std::string bytes = testsupport::ReadFile(data2);
+         ViewConst::DecryptStr(bytes);
+         testsupport::DamageZipEntry(bytes, "Sample Product/data 3", testsupport::ZipDamage::ChangedCrc);
+         testsupport::WriteBytes(data2, ViewConst::Encrypt(bytes));
+       }},
   };
   // Ten files that do not compress, so that half the archive is half the product.
   for (int i = 0; i < 10; ++i) work_.Write("Product/data " + std::to_string(i), std::string(100000, 'a' + i));
