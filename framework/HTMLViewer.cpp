@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QImage>
 #include <QTextBrowser>
 #include <QUrl>
 #include <cerrno>
@@ -41,6 +42,16 @@ QByteArray RegularFileBytes(const QString& path) {
   return bytes;
 }
 
+// The picture `bytes` hold, else an empty 1 x 1 one: never a null image.
+QImage PictureOrPlaceholder(const QByteArray& bytes) {
+  QImage picture = QImage::fromData(bytes);
+  if (picture.isNull()) {
+    picture = QImage(1, 1, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+  }
+  return picture;
+}
+
 class PageView : public QTextBrowser {
  public:
   explicit PageView(QWidget* parent) : QTextBrowser(parent) {
@@ -56,10 +67,14 @@ class PageView : public QTextBrowser {
 
  protected:
   // Images, style sheets and anything else a page refers to: local regular files only. The answer
-  // is never a null variant, for which the document would read the file itself.
-  QVariant loadResource(int /*type*/, const QUrl& name) override {
+  // is never a null variant, for which the document would read the file itself. A picture is
+  // always answered with an image: for any other answer, or a null image, the toolkit's image
+  // handler opens the file itself, by the name the page gave, blocking and through links.
+  QVariant loadResource(int type, const QUrl& name) override {
     const QUrl target = base.resolved(name);
-    return QVariant(target.isLocalFile() ? RegularFileBytes(target.toLocalFile()) : QByteArray());
+    const QByteArray bytes = target.isLocalFile() ? RegularFileBytes(target.toLocalFile()) : QByteArray();
+    if (type == QTextDocument::ImageResource) return QVariant(PictureOrPlaceholder(bytes));
+    return QVariant(bytes);
   }
 };
 

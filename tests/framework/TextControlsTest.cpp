@@ -22,6 +22,7 @@
 #include "framework/TestHooks.h"
 #include "framework/TextArea.h"
 #include "framework/Window.h"
+#include "tests/support/FifoWatchdog.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -115,38 +116,65 @@ TEST(HTMLViewer, RelativeReferencesResolveAgainstTheBaseItem) {
   EXPECT_EQ(image.value<QImage>().size(), QSize(7, 5));
 }
 
-// A page's pictures come only from regular files of bounded size, reached without a link: a
-// device never ends and a FIFO without a writer never answers.
+// What the viewer shows of a page, as a person sees it.
+QImage Rendered(const TextWindow& window) {
+  return window.Browser().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int PixelsOf(const QImage& image, QRgb colour) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour;
+  return count;
+}
+
+// A page's pictures come only from regular files of bounded size, reached without a link, and the
+// toolkit never opens one itself: a device never ends and a FIFO without a writer never answers.
+// Each file is named by its absolute path, as the toolkit would open it. A refused picture shows
+// nothing: the page looks as it does without it.
 TEST(HTMLViewer, PicturesAreReadOnlyFromRegularFilesOfBoundedSize) {
   testsupport::TempFolder folder;
   QImage dot(7, 5, QImage::Format_RGB32);
   dot.fill(Qt::red);
   for (const char* name : {"dot.png", "big.png"}) dot.save(QString::fromStdString((folder.Path() / name).string()));
   std::filesystem::resize_file(folder.Path() / "big.png", (16 << 20) + 1);  // a PNG reads past trailing bytes
-  std::filesystem::create_symlink("dot.png", folder.Path() / "link.png");
+  std::filesystem::create_symlink(folder.Path() / "dot.png", folder.Path() / "link.png");
   ASSERT_EQ(::mkfifo((folder.Path() / "pipe.png").c_str(), 0600), 0);
+  folder.Write("words.png", "no picture");
   struct Case {
-    std::string src;
+    std::filesystem::path src;
     bool shown;
   };
   const Case cases[] = {
-      {"dot.png", true},
-      {"link.png", false},
+      {folder.Path() / "dot.png", true},
+      {folder.Path() / "link.png", false},
       {"/dev/zero", false},
-      {"pipe.png", false},
-      {"big.png", false},
-      {folder.Path().string(), false},
+      {folder.Path() / "pipe.png", false},
+      {folder.Path() / "big.png", false},
+      {folder.Path() / "words.png", false},
+      {folder.Path(), false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.src);
-    TextWindow window;
-    window.Page().LoadPage("<html><p>Notes</p><img src=\"" + c.src + "\"></html>",
+  const auto page = [&folder](const std::string& body, TextWindow& window) {
+    window.Area().SetVisible(false);
+    window.Page().LoadPage("<html><p>Notes</p>" + body + "</html>",
                            fw::FolderItem(testsupport::SystemPath(folder.Path() / "page")));
     window.Show();
-    window.Widget()->grab();  // lays out and paints the page with its picture
-    const QVariant image =
+  };
+  TextWindow plain;
+  page("", plain);
+  const QImage withoutPicture = Rendered(plain);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.src);
+    const testsupport::FifoWatchdog watchdog(folder.Path() / "pipe.png");
+    TextWindow window;
+    page("<img src=\"" + c.src.string() + "\">", window);
+    const QImage rendered = Rendered(window);  // lays out and paints the page with its picture
+    EXPECT_FALSE(watchdog.LetAReaderGo()) << "the page waited for a writer of the FIFO";
+    const QVariant answer =
         window.Browser().document()->resource(QTextDocument::ImageResource, QUrl(QString::fromStdString(c.src)));
-    EXPECT_EQ(image.value<QImage>().size() == QSize(7, 5), c.shown);
+    EXPECT_EQ(answer.value<QImage>().size(), c.shown ? dot.size() : QSize(1, 1));
+    EXPECT_EQ(rendered == withoutPicture, !c.shown);
+    EXPECT_EQ(PixelsOf(rendered, qRgb(255, 0, 0)), c.shown ? 7 * 5 : 0);
     EXPECT_EQ(window.Page().Text().find("Notes"), 0u);
   }
 }
