@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "framework/CanonicalPath.h"
+#include "framework/ExclusiveCreate.h"
 #include "framework/Launch.h"
 #include "framework/UserFolders.h"
 #include "install/PartJoin.h"
@@ -35,11 +36,11 @@ bool IsPrivateFolder(const std::string& path) {
   return folder && fw::IsPrivateFolder(folder->FsPath());
 }
 
-// The numbered folder, made private (0700) when missing; false when it is not the user's alone.
-bool MakeNumberedFolder(const std::string& path) {
-  const auto folder = GlobalsLm::MyGetFolderItem(path);
-  if (folder) fw::MakePrivateFolders(folder->FsPath());
-  return IsPrivateFolder(path);
+// Whether this call made the folder `number` of the temporary folder (0700); when it did not,
+// the one there, if any, is used.
+bool MadeNumberedFolder(const std::string& temporaryFolder, const std::string& number) {
+  const auto name = [number](int) { return number; };
+  return fw::ExclusiveCreate(temporaryFolder, fw::NewItemKind::PrivateFolder, name, 1).path.has_value();
 }
 
 }  // namespace
@@ -51,14 +52,24 @@ Relocation Relocate(const std::string& bundlePath, const std::string& temporaryF
   Relocation relocation{numberedFolder + "/" + bundleName, false};
   // Without a bundle name the copy's path would be the numbered folder itself.
   if (!PartJoin::IsSourceFolder(sourceFolder) || bundleName.empty()) return relocation;
-  if (!IsPrivateFolder(temporaryFolder) || !MakeNumberedFolder(numberedFolder)) return relocation;
+  if (!IsPrivateFolder(temporaryFolder)) return relocation;
+  const bool madeFolder = MadeNumberedFolder(temporaryFolder, std::to_string(number));
+  if (!IsPrivateFolder(numberedFolder)) return relocation;
 
   ViewConst::DeleteFolderOrApp(relocation.copyPath);
-  const auto handOver = GlobalsLm::MyGetFolderItem(numberedFolder + "/" + kHandOverName);
-  relocation.copied =
-      handOver && handOver->WritePrivateFile(sourceFolder) && ViewConst::CopyFile(bundlePath, relocation.copyPath);
-  // A part of a bundle copy is of no use to anyone.
-  if (!relocation.copied) ViewConst::DeleteFolderOrApp(numberedFolder);
+  const std::string handOverPath = numberedFolder + "/" + kHandOverName;
+  const auto handOver = GlobalsLm::MyGetFolderItem(handOverPath);
+  const bool handedOver = handOver && handOver->WritePrivateFile(sourceFolder);
+  relocation.copied = handedOver && ViewConst::CopyFile(bundlePath, relocation.copyPath);
+  if (relocation.copied) return relocation;
+  // A part of a bundle copy is of no use to anyone. A folder that was there may hold an earlier
+  // copy, kept because something opened from it still runs: only this relocation's items go.
+  if (madeFolder) {
+    ViewConst::DeleteFolderOrApp(numberedFolder);
+  } else {
+    ViewConst::DeleteFolderOrApp(relocation.copyPath);
+    if (handedOver) ViewConst::DeleteFile(handOverPath);
+  }
   return relocation;
 }
 

@@ -23,11 +23,12 @@ struct Relocation {
 };
 
 // Copies the bundle at `bundlePath` into folder `number` of the temporary folder (a path text
-// ending in "/"), replacing an earlier copy at that path, and writes the hand-over file (mode
-// 0600) naming the folder that holds the bundle. `copied` is false, and nothing is left in the
-// numbered folder, when the temporary folder or the numbered folder is not the user's alone
-// (fw::IsPrivateFolder: another user could swap the hand-over), or the folder, the hand-over
-// file or the copy could not be made.
+// ending in "/"), made when missing, replacing an earlier copy at that path, and writes the
+// hand-over file (mode 0600) naming the folder that holds the bundle. `copied` is false, and
+// nothing this relocation made is left (the numbered folder when it made it, else its copy and
+// hand-over, beside whatever else the folder held), when the temporary folder or the numbered
+// folder is not the user's alone (fw::IsPrivateFolder: another user could swap the hand-over),
+// or the folder, the hand-over file or the copy could not be made.
 Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number);
 
 // The source folder named by the hand-over file of `numberedFolder` (ending in "/"); none when

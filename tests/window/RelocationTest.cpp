@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@
 #include "tests/support/FileFixtures.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {
@@ -372,6 +374,37 @@ TEST_F(Relocation, AFailedCopyIsReportedAndStillEndsThePayloadStep) {
   EXPECT_TRUE(user.Seen()[0].Shows("Custom failure"));
 }
 
+// A copy that meets a full disk leaves nothing of its own. A numbered folder that was there may
+// hold an earlier copy that something opened from it still uses: that copy stays, and only the
+// new copy and the hand-over written for it go.
+TEST_F(Relocation, ACopyThatFailsRemovesOnlyWhatItMade) {
+  BundleWriter::BundleContents contents = SplitContents();
+  contents.extraFiles.push_back({"filler", std::string(2 << 20, 'f'), {}});
+  WriteInstaller(contents);
+  const std::string temporary = TemporaryPath();
+  const fs::path numbered = Host(temporary + "1234");
+  const testsupport::SmallDisk disk(Host(temporary), 8 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  fs::permissions(Host(temporary), fs::perms(0700));
+  ASSERT_TRUE(disk.LeaveFree(1 << 20));
+  for (const bool earlierCopy : {false, true}) {
+    SCOPED_TRACE(earlierCopy ? "a folder with an earlier copy" : "a new folder");
+    fs::remove_all(numbered);
+    std::map<std::string, std::string> kept;
+    if (earlierCopy) {
+      WriteHandOver(temporary + "1234/", "/Volumes/Other/");
+      root_.Write(temporary.substr(1) + "1234/Other.app/Contents/MacOS/Other", "still running");
+      kept = testsupport::Snapshot(numbered);
+      kept.erase("SourceFolder");  // rewritten for the new copy
+    }
+
+    EXPECT_FALSE(SplitSetup::Relocate(kInstaller, temporary, 1234).copied);
+
+    EXPECT_EQ(fs::exists(numbered), earlierCopy);
+    if (earlierCopy) EXPECT_EQ(testsupport::Snapshot(numbered), kept);
+  }
+}
+
 // A relocated copy in folder 1234 of the temporary folder, handed over from the disc.
 class RelocatedCopy : public InstallerTest {
  protected:
@@ -499,7 +532,8 @@ TEST_F(RelocatedCopy, AHandOverOthersMayHaveWrittenEndsTheStartUpWithTheFailureL
     std::function<void()> open;
   };
   const std::vector<Case> cases = {
-      {"the temporary folder open to others", [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
+      {"the temporary folder open to others",
+       [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
       {"another user's hand-over, written while the numbered folder was open to others",
        [this] { HandOverSwappedByAnotherUser(copy_, root_.Path()); }},
   };
