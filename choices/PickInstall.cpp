@@ -105,9 +105,11 @@ std::vector<std::string> Merge(const std::string& temporaryFolder, const std::st
 }
 
 std::optional<std::string> StoreDownloadedArchive(const std::string& archiveBytes, const std::string& zipName) {
-  if (zipName.empty()) return std::nullopt;
+  // In a folder others may write, another user could swap the archive before it is expanded.
+  const auto temporary = fw::SpecialFolder::PrivateTemporary();
+  if (zipName.empty() || !temporary) return std::nullopt;
   const auto created = fw::ExclusiveCreate(
-      fw::SpecialFolder::Temporary().NativePath(), fw::NewItemKind::File,
+      temporary->NativePath(), fw::NewItemKind::File,
       fw::NumberedName(ViewConst::ChangeFileExt(zipName, ""), ViewConst::ExtractFileExt(zipName)), kDownloadNames);
   if (!created.path) return std::nullopt;
   const fw::FolderItem archive(*created.path);

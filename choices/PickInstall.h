@@ -60,7 +60,8 @@ inline constexpr size_t kLeastDownloadBytes = 10000;
 // Writes a downloaded archive into a new file of the user's private temporary folder, named
 // after `zipName` ("x.zip", else "x-1.zip", ...), readable and writable by the user only; no item
 // already there is touched. Its path text; none when `zipName` names no file (a URL ending in
-// "/") or the file could not be written.
+// "/"), the temporary folder is not the user's alone (fw::SpecialFolder::PrivateTemporary), or
+// the file could not be written.
 std::optional<std::string> StoreDownloadedArchive(const std::string& archiveBytes, const std::string& zipName);
 
 enum class DownloadOutcome { Expanded, NotExpanded, NotStored };

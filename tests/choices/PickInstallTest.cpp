@@ -1,6 +1,7 @@
 // The window-free work of the choice and option expansion, on real folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -148,6 +149,31 @@ TEST_F(PickInstallTest, ADownloadedArchiveIsStoredUnderANewNameInThePrivateTempo
   EXPECT_FALSE(fs::exists(Host("/Apps/target.txt"))) << "nothing is written through a link";
 
   for (const char* zipName : {"", ".", ".."}) EXPECT_FALSE(PickInstall::StoreDownloadedArchive("bytes", zipName));
+}
+
+// A temporary folder that is not the user's alone takes no download: another user could swap the
+// archive there before it is expanded. Nothing is written there, and nothing is expanded.
+TEST_F(PickInstallTest, ADownloadIsNotStoredInATemporaryFolderOthersMayWrite) {
+  constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* what;
+    int mode;
+    uid_t owner;
+  };
+  const Case cases[] = {
+      {"open to everybody", 0777, 0},
+      {"another user's", 0700, kNobody},
+  };
+  const std::string archive = ZipBytes({{"Docs/faq.txt", ZipEntry::File, "faq"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(Temporary(), fs::perms(c.mode));
+    ASSERT_EQ(::chown(Temporary().c_str(), c.owner, c.owner), 0);
+
+    EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Demo"), PickInstall::DownloadOutcome::NotStored);
+    EXPECT_TRUE(fs::is_empty(Temporary()));
+    EXPECT_FALSE(fs::exists(Host("/Apps/Demo")));
+  }
 }
 
 TEST_F(PickInstallTest, ADownloadIsExpandedIntoItsFolderBesideWhatItHoldsAndRemovedAfterwards) {

@@ -353,6 +353,19 @@ TEST_F(DownloadTest, NothingBesideTheTargetFolderIsTouchedAndAUrlEndingInASlashN
   EXPECT_EQ(testsupport::ReadFile(Host("/Applications/latest")), "the user's latest");
 }
 
+// A temporary folder open to others takes no download, and the option fails as a failed store does.
+TEST_F(DownloadTest, ATemporaryFolderOpenToOthersTakesNoDownload) {
+  testsupport::HttpServer server;
+  server.Serve("/files/extras.zip", ZipOfSize(12000, "a.txt"));
+  const fs::path temporary = fw::SpecialFolder::Temporary().FsPath();
+  fs::permissions(temporary, fs::perms(0777));
+  EXPECT_EQ(Download(server.Url("/files/extras.zip"), 2),
+            (std::vector<std::string>{"Install of download failed.  Check account permissions.",
+                                      "Install failed for option Extras"}));
+  EXPECT_TRUE(fs::is_empty(temporary));
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Downloaded")));
+}
+
 TEST_F(DownloadTest, ATrustedHttpsServerServesTheArchive) {
   testsupport::HttpsServer server;
   server.Serve("/files/extras.zip", ZipOfSize(12000, "secure.txt"));
