@@ -92,6 +92,11 @@ bool LiesInside(const std::string& folder, const std::string& targetFolder) {
 
 }  // namespace
 
+bool StaysInInstallation(const Placement& place, const std::string& targetFolder) {
+  if (place.mergeFolder == targetFolder) return true;
+  return LiesInside(place.expansionFolder, targetFolder);
+}
+
 std::vector<std::string> Merge(const std::string& temporaryFolder, const std::string& mergeFolder,
                                const std::string& targetFolder) {
   std::vector<std::string> failed;

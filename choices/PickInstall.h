@@ -26,6 +26,13 @@ struct Placement {
 // equal to the target folder's name (letter case ignored) stands for the target folder itself.
 Placement Place(const std::string& targetFolder, const std::string& target, std::string_view suffix);
 
+// Whether an archive so placed stays in the installation: the real path of its expansion folder
+// (as far as it exists) lies inside the real path of the target folder `targetFolder`, so that no
+// link in the installation (an earlier archive may have placed one) leads the expansion, or the
+// deletion before it, out of it. The temporary folder beside the target folder itself lies where
+// the target folder does.
+bool StaysInInstallation(const Placement& place, const std::string& targetFolder);
+
 // The bundle's Resources folder, ending in "/"; empty when the executable lies in no bundle.
 std::string ResourcesPath(const std::optional<fw::FolderItem>& executable);
 

@@ -41,8 +41,9 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
     // A choice text that names no entry has no archive to expand.
     const auto entry = PickInstall::ChosenEntry(fInstallChoices, choice);
     const auto place = entry ? PickInstall::Place(fTargetFolder, entry->target, "_Choice") : PickInstall::Placement{};
-    const bool expanded = entry && ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry->archive),
-                                                              place.expansionFolder, true);
+    const bool expanded =
+        entry && PickInstall::StaysInInstallation(place, fTargetFolder) &&
+        ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry->archive), place.expansionFolder, true);
     FinishPlacement(expanded, place, fTargetFolder, "Install failed for selected choice");
   }
   // A quit in any message or wait ends the expansion there: nothing further is placed or opened.
@@ -52,7 +53,9 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
     for (const auto& entry : PickInstall::PickedOptions(fInstallOptions, options)) {
       const auto place = PickInstall::Place(fTargetFolder, entry.target, "_Option");
       bool expanded = false;
-      if (PickInstall::IsDownload(entry.archive)) {
+      if (!PickInstall::StaysInInstallation(place, fTargetFolder)) {
+        // Nothing is downloaded for a folder it may not go to.
+      } else if (PickInstall::IsDownload(entry.archive)) {
         showProgress(CustomLabel("Installing Options", Label(22)) + " " + entry.caption);
         expanded = DownloadURL(entry.archive, PickInstall::DownloadName(entry.archive), place.expansionFolder,
                                place.IntoTemporaryFolder());

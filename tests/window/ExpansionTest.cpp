@@ -276,6 +276,67 @@ std::string ZipOfSize(size_t size, const std::string& name) {
   return {};
 }
 
+// "Docs" in the target folder is a link: a choice or option whose target lies below it goes
+// there only when the link stays inside the target folder. Out of it, nothing is expanded,
+// deleted (a stale temporary folder there stays) or downloaded, whether the sub-folder exists.
+TEST_F(ExpansionTest, NoArchiveGoesThroughALinkOutOfTheTargetFolder) {
+  testsupport::TempFolder outside;
+  testsupport::HttpServer server;
+  server.Serve("/files/online.zip", ZipOfSize(12000, "online.txt"));
+  struct Case {
+    std::string what;
+    std::string link;  // the target of "Docs"
+    fs::path linked;   // the folder it leads to
+    bool inside;
+  };
+  const Case cases[] = {
+      {"a link up out of the target folder", "../../Users/Shared", Host("/Users/Shared"), false},
+      {"a link out of the host root", outside.Path().string(), outside.Path(), false},
+      {"a link to a folder of the installation", "Manuals", Host("/Applications/Demo/Manuals"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    fs::remove_all(c.linked);
+    fs::create_directories(c.linked / "Sub");
+    fs::create_directories(c.linked / "Sub_Choice");
+    testsupport::WriteBytes(c.linked / "Sub/mine.txt", "mine");
+    testsupport::WriteBytes(c.linked / "Sub_Choice/stale.txt", "stale");
+    Installer({{"Basic", "basic.zip", "Docs/Sub", "", Source("basic")}},
+              {{"Samples", "samples.zip", "Docs/Sub", "", Source("samples")},
+               {"Fresh", "samples.zip", "Docs/New", "", Source("samples")},
+               {"Online", server.Url("/files/online.zip"), "Docs/Sub", "", {}}});
+    fs::create_directories(Host("/Applications/Demo/Manuals"));
+    fs::create_symlink(c.link, Host("/Applications/Demo/Docs"));
+    const auto linkedBefore = Snapshot(c.linked);
+    const auto installedBefore = Installed();
+    testsupport::ScriptedUser user;
+    if (c.inside) {
+      user.Wait();  // the download
+    } else {
+      for (int i = 0; i < 4; ++i) user.Press("OK");
+    }
+
+    Window().ExpandChoiceAndOptions("Basic", "Samples,Fresh,Online");
+
+    if (c.inside) {
+      EXPECT_EQ(user.Seen().size(), 1u) << "the download's wait alone";
+      EXPECT_EQ(testsupport::ReadFile(c.linked / "Sub/Demo/basic.txt"), "basic");
+      EXPECT_EQ(testsupport::ReadFile(c.linked / "Sub/sample.txt"), "sample");
+      EXPECT_TRUE(fs::exists(c.linked / "Sub/Downloaded/online.txt"));
+      EXPECT_EQ(testsupport::ReadFile(c.linked / "New/sample.txt"), "sample");
+      EXPECT_FALSE(fs::exists(c.linked / "Sub_Choice"));
+    } else {
+      EXPECT_EQ(installtest::Messages(user),
+                (std::vector<std::string>{"Install failed for selected choice", "Install failed for option Samples",
+                                          "Install failed for option Fresh", "Install failed for option Online"}));
+      EXPECT_EQ(Snapshot(c.linked), linkedBefore);
+      EXPECT_EQ(Installed(), installedBefore);
+      EXPECT_EQ(server.LastRequest().path, "") << "nothing is downloaded";
+    }
+  }
+}
+
 class DownloadTest : public ExpansionTest {
  protected:
   // Runs the option expansion of one URL option, the download's wait ending by itself; the
