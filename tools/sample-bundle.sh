@@ -5,7 +5,9 @@
 # 64 x 64 logo on white (drawn transparent) and a 396 x 238 background. The product installs into
 # Applications after plain pre-installation notes and a licence agreement. Further description lines
 # ("data.2 = 0") are added last, so they win over the sample's own. SAMPLE_FILLER_MIB (0 unless set) adds
-# a file of that many MiB of random bytes to the product, so that its unpacking lasts a while. The
+# a file of that many MiB of random bytes to the product, so that its unpacking lasts a while;
+# SAMPLE_FILLER_FILES (0 unless set) adds that many small files in "Documents/Pages", so that removing
+# the product lasts a while too. The
 # execute-after program writes "/Users/Shared/Sample Product installed" below the host root.
 set -eu
 MAKE_BUNDLE=$1
@@ -40,6 +42,10 @@ printf 'Sample Product 2.0 user guide\n' > "$WORK/product/Documents/Guide.txt"
 ln -s "Documents/Guide.txt" "$WORK/product/Guide"
 if [ "${SAMPLE_FILLER_MIB:-0}" -gt 0 ]; then
   head -c "$((SAMPLE_FILLER_MIB * 1048576))" /dev/urandom > "$WORK/product/Documents/filler"
+fi
+if [ "${SAMPLE_FILLER_FILES:-0}" -gt 0 ]; then
+  mkdir "$WORK/product/Documents/Pages"
+  head -c "$((SAMPLE_FILLER_FILES * 64))" /dev/urandom | split -b 64 -a 6 - "$WORK/product/Documents/Pages/page-"
 fi
 # Two install choices and two install options, each a folder zipped into the bundle.
 mkdir -p "$WORK/standard/Documents" "$WORK/complete/Documents" "$WORK/examples" "$WORK/manual"

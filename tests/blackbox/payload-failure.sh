@@ -62,26 +62,10 @@ setup)
 inside)
   fail() { echo "FAIL: $*" >&2; import -window root "$ARTIFACTS/payload-$SCENARIO-stuck.png" || true; kill "$PID" 2>/dev/null || true; exit 1; }
   . "$HERE/windows.sh"
-  # shown TITLE NAME: waits for the window, lets it draw and keeps a screenshot NAME.png.
-  shown() {
-    ID=$(window "$1") || fail "the window \"$1\" did not appear"
-    sleep 0.5
-    import -window root "$ARTIFACTS/$2.png"
-    echo "$ID"
-  }
   "$EXE" &
   PID=$!
   WID=$(shown "Sample Product Installer" "payload-$SCENARIO")
-  xdotool windowfocus --sync "$WID"
-  xdotool key --clearmodifiers Return   # Install
-  shown "Pre-Installation Notes" "payload-$SCENARIO-notes" >/dev/null
-  xdotool key --clearmodifiers Return   # OK
-  shown "License Agreement" "payload-$SCENARIO-agreement" >/dev/null
-  xdotool key --clearmodifiers Return   # I Agree
-  shown "Pick One Choice" "payload-$SCENARIO-choice" >/dev/null
-  xdotool key --clearmodifiers Return   # Continue
-  shown "Select Options" "payload-$SCENARIO-options" >/dev/null
-  xdotool key --clearmodifiers Return   # Continue
+  to_the_payload "$WID" "payload-$SCENARIO"
   # The failure's message box: the only window besides the installer's own.
   MESSAGE=
   for _ in $(seq 1 600); do

@@ -10,3 +10,28 @@ window() {
   done
   echo "$found"
 }
+
+# shown TITLE NAME: waits for the window, lets it draw, keeps a screenshot NAME.png in $ARTIFACTS and
+# prints its id. The driver's fail() says what went wrong.
+shown() {
+  ID=$(window "$1") || fail "the window \"$1\" did not appear"
+  sleep 0.5
+  import -window root "$ARTIFACTS/$2.png"
+  echo "$ID"
+}
+
+# to_the_payload WID NAME: from the sample installer's window WID, a person's way to its payload step:
+# Install, then the notes, the agreement, the install choice and the options, each as offered, with
+# screenshots NAME-*.png.
+to_the_payload() {
+  xdotool windowfocus --sync "$1"
+  xdotool key --clearmodifiers Return   # Install
+  shown "Pre-Installation Notes" "$2-notes" >/dev/null
+  xdotool key --clearmodifiers Return   # OK
+  shown "License Agreement" "$2-agreement" >/dev/null
+  xdotool key --clearmodifiers Return   # I Agree
+  shown "Pick One Choice" "$2-choice" >/dev/null
+  xdotool key --clearmodifiers Return   # Continue
+  shown "Select Options" "$2-options" >/dev/null
+  xdotool key --clearmodifiers Return   # Continue
+}
