@@ -136,10 +136,12 @@ TEST_F(FileOperations, DeleteFolderOrAppRefusesTheRoot) {
 }
 
 // A deletion that stops half way (a folder inside belongs to another user) leaves what remains
-// exactly as closed to group and others as it was: only the owner gains access.
+// exactly as closed to group and others as it was: only the owner gains access, also to a folder
+// of the user's that could not be opened at all ("Locked", 0000).
 TEST_F(FileOperations, AFailedDeletionOpensNothingToOtherUsers) {
   MakeSampleTree("/Applications/Old.app");
   root_.Write("Applications/Old.app/Contents/Theirs/keep", "not ours");
+  root_.Write("Applications/Old.app/Contents/Locked/Theirs/keep", "not ours");
   fs::permissions(root_.Path(), fs::perms(0755));
   const fs::path app = Host("/Applications/Old.app");
   for (auto it = fs::recursive_directory_iterator(Host("/Applications")); it != fs::recursive_directory_iterator();
@@ -150,12 +152,15 @@ TEST_F(FileOperations, AFailedDeletionOpensNothingToOtherUsers) {
   }
   ::lchown(Host("/Applications").c_str(), 65534, 65534);
   fs::permissions(app, fs::perms(0750));
+  fs::permissions(app / "Contents/Locked", fs::perms(0000));
   const auto before = Snapshot(app);
   EXPECT_TRUE(testsupport::AsUnprivilegedUser([] {
     ViewConst::DeleteFolderOrApp("/Applications/Old.app");
     return fw::FolderItem("/Applications/Old.app").Exists();
   }));
   EXPECT_TRUE(Present(app / "Contents/Theirs/keep"));
+  EXPECT_TRUE(Present(app / "Contents/Locked/Theirs/keep"));
+  EXPECT_EQ(ModeOf(app / "Contents/Locked") & 0077, 0);
   EXPECT_FALSE(Present(app / "Contents/MacOS")) << "the rest is removed";
   EXPECT_EQ(ModeOf(app) & 0077, 0050);
   EXPECT_EQ(ModeOf(app / "Contents") & 0077, 0055);

@@ -172,6 +172,26 @@ TEST_F(ExpansionTest, AMergeFolderReachedThroughALinkOutOfTheTargetFolderTakesNo
   }
 }
 
+// A link in the target folder is not a folder to merge into, even when it leads to a folder with
+// contents: nothing of the choice goes through it.
+TEST_F(ExpansionTest, TheMergeDoesNotFollowALinkBelowTheMergeFolder) {
+  testsupport::TempFolder outside;
+  testsupport::WriteBytes(outside.Path() / "theirs.txt", "theirs");
+  sources_.Write("docs choice/Docs/new.txt", "new");
+  Installer({{"Docs", "docs.zip", "Demo", "", Source("docs choice")}}, {});
+  fs::create_symlink(outside.Path(), Host("/Applications/Demo/Docs"));
+  testsupport::ScriptedUser user;
+
+  Window().ExpandChoiceAndOptions("Docs", "");
+
+  EXPECT_EQ(Snapshot(outside.Path()), (std::map<std::string, std::string>{{"theirs.txt", "f 0644 theirs"}}));
+  EXPECT_EQ(installtest::Messages(user), std::vector<std::string>{});
+  EXPECT_EQ(Installed(), (std::map<std::string, std::string>{{"Demo", "d 0755"},
+                                                             {"Demo/app.txt", "f 0644 payload"},
+                                                             {"Demo/Docs", "d 0755"},
+                                                             {"Demo/Docs/new.txt", "f 0644 new"}}));
+}
+
 TEST_F(ExpansionTest, FailuresAreReportedAndTheNotesAndCompletionPageStillFollow) {
   struct Case {
     const char* what;

@@ -322,6 +322,13 @@ TEST_F(Payload, AFailedPayloadKeepsTheInstallationThatWasThere) {
          testsupport::DamageZipEntry(bytes, "Sample Product/damaged", testsupport::ZipDamage::FlippedDataBit);
          testsupport::WriteBytes(data2, ViewConst::Encrypt(bytes));
        }},
+      // Unpacked whole, but not under the target folder's name.
+      {"one top-level item of another name",
+       [](const fs::path& data2) {
+         testsupport::WriteZip(data2, {{"Other Product/", ZipEntry::Folder, "", 0755},
+                                       {"Other Product/file", ZipEntry::File, "new"}});
+         testsupport::WriteBytes(data2, ViewConst::Encrypt(testsupport::ReadFile(data2)));
+       }},
       {"the CRC of a deflated entry changed",
        [](const fs::path& data2) {
          std::string bytes = testsupport::ReadFile(data2);

@@ -52,6 +52,7 @@ struct QuitCase {
   At at;
   std::function<void(User&)> quit;  // how the quit comes in that window
   Files disk;                       // the files of the disk that holds the installer, afterwards
+  bool bothOptions = false;         // the second option, from the bundle, ticked after the downloaded one
 };
 
 void PrintTo(const QuitCase& c, std::ostream* out) { *out << c.name; }
@@ -92,6 +93,7 @@ class QuitDuringRun : public installtest::InstallerTest, public testing::WithPar
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
     sources_.Write("Product/readme.txt", "new");
     sources_.Write("basic/basic.txt", "basic");
+    sources_.Write("more/more.txt", "more");
     testsupport::WriteZip(sources_.Path() / "extras.zip", {{"extras.txt", testsupport::ZipEntry::File, Extras()}});
     server_.Serve("/files/extras.zip", testsupport::ReadFile(sources_.Path() / "extras.zip"));
 
@@ -106,7 +108,8 @@ class QuitDuringRun : public installtest::InstallerTest, public testing::WithPar
                                 "readme.txt=/Volumes/Disk/post-copied.txt"}};
     contents.payload = sources_.Path() / "Product";
     contents.choices = {{"Basic", "basic.zip", "Product", "", sources_.Path() / "basic"}};
-    contents.options = {{"Extras", server_.Url("/files/extras.zip"), "Product", "", {}}};
+    contents.options = {{"Extras", server_.Url("/files/extras.zip"), "Product", "", {}},
+                        {"More", "more.zip", "Product", "", sources_.Path() / "more"}};
     // The next-disc question comes only in a split setup's relocated copy, its last part missing
     // from the disc.
     const bool split = GetParam().at == At::NextDisc;
@@ -155,7 +158,11 @@ TEST_P(QuitDuringRun, EndsTheRunWithWhatTheStepsBeforeCompleted) {
     if (stops(At::Agreement)) return;
     step(At::Choice, [](User& u) { u.Press("ContinueBtn"); });
     if (stops(At::Choice)) return;
-    step(At::Options, [](User& u) { u.Press("OptionCheckBox", 0).Press("ContinueBtn"); });
+    step(At::Options, [&c](User& u) {
+      u.Press("OptionCheckBox", 0);
+      if (c.bothOptions) u.Press("OptionCheckBox", 1);
+      u.Press("ContinueBtn");
+    });
     if (stops(At::Options)) return;
     if (stops(At::FolderDialog)) {
       user.ThenInFolderDialog([](fw::SelectFolderDialog&) { fw::Quit(0); });
@@ -214,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                     // The unpacking ends, and the installation that was there comes back.
                     QuitCase{"UnpackingWait", At::Unpacking, {}, kPreInstalled},
                     QuitCase{"DownloadWait", At::Download, {}, kInstalled},
+                    // The option after the one whose download the quit ends is not installed.
+                    QuitCase{"DownloadWaitOfTheFirstOfTwoOptions", At::Download, {}, kInstalled, true},
                     QuitCase{"ReleaseNotes", At::ReleaseNotes, CtrlQ, WithExtras()},
                     QuitCase{"NoQuitInstallsEverything", At::Never, {}, WithExtras()}),
     [](const testing::TestParamInfo<QuitCase>& param) { return param.param.name; });
