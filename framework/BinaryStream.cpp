@@ -9,13 +9,6 @@
 #include <vector>
 
 namespace fw {
-namespace {
-
-FileIdentity IdentityFrom(const struct stat& info) {
-  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
-}  // namespace
 
 std::optional<BinaryStream> BinaryStream::Opened(const FolderItem& item, Access access,
                                                  const std::optional<FileIdentity>& identity) {

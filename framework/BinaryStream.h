@@ -4,17 +4,10 @@
 #include <optional>
 #include <span>
 
+#include "framework/FileIdentity.h"
 #include "framework/FolderItem.h"
 
 namespace fw {
-
-// Which file an item's path named when it was looked at: a file that replaced it under the same
-// name, a link to another file included, is a different one.
-struct FileIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // A regular file opened by its item, read and written at any offset without buffering.
 class BinaryStream {

@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -34,6 +36,18 @@ struct ExclusiveCreateResult {
 ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name,
                                       int attempts);
 
+struct ExclusiveCreateAtResult {
+  std::optional<std::string> name;  // the new item's name in the folder
+  int file = -1;                    // a new file, open for reading and writing; the caller closes it
+  std::string error;
+};
+
+// ExclusiveCreate in the open folder `folder` (`shown` names it in messages), the new item bearing
+// the mode bits `extraMode` as well (bits that no umask takes away, such as the sticky bit): a sign
+// its maker can give it from its first moment and clear later.
+ExclusiveCreateAtResult ExclusiveCreateAt(int folder, const std::string& shown, NewItemKind kind,
+                                          const NameForAttempt& name, int attempts, mode_t extraMode);
+
 struct ExclusiveMoveResult {
   std::optional<std::string> name;  // the name the item took in the folder
   std::string error;                // why nothing was moved
@@ -46,5 +60,11 @@ struct ExclusiveMoveResult {
 // does.
 ExclusiveMoveResult ExclusiveMove(const std::filesystem::path& item, const std::filesystem::path& folder,
                                   const NameForAttempt& name, int attempts);
+
+// ExclusiveMove of the item `item` of the open folder `from` into the open folder `into`: neither
+// folder is found again by a path, so no name that someone else may exchange leads the move.
+// `shown` names the target folder in messages.
+ExclusiveMoveResult ExclusiveMoveAt(int from, const std::string& item, int into, const std::string& shown,
+                                    const NameForAttempt& name, int attempts);
 
 }  // namespace fw

@@ -26,6 +26,7 @@ constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 class Fd {
  public:
   explicit Fd(int fd = -1) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -117,6 +118,16 @@ void RemoveChildAt(int dirFd, const Entry& entry) {
   ::unlinkat(dirFd, name, 0);
 }
 
+// Empties the open folder, opened to its owner first.
+void EmptyFolder(int dirFd) {
+  struct stat st {};
+  if (::fstat(dirFd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(dirFd, (st.st_mode & 07777) | S_IRWXU);
+  for (const Entry& entry : ListFolder(dirFd)) {
+    RemoveChildAt(dirFd, entry);
+    YieldToOtherThreads();
+  }
+}
+
 void RemoveFolderAt(int parentFd, const char* name) {
   Fd dir(::openat(parentFd, name, kDirFlags));
   if (!dir.ok() && errno == EACCES) {
@@ -128,14 +139,32 @@ void RemoveFolderAt(int parentFd, const char* name) {
     if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(parentFd, name, 0);
     return;
   }
-  struct stat st {};
-  if (::fstat(dir.get(), &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
-    ::fchmod(dir.get(), (st.st_mode & 07777) | S_IRWXU);
-  for (const Entry& entry : ListFolder(dir.get())) {
-    RemoveChildAt(dir.get(), entry);
-    YieldToOtherThreads();
-  }
+  EmptyFolder(dir.get());
   ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+// Whether the name in the folder still leads to the item `identity` names (a link is not followed).
+bool StillThere(int parentFd, const char* name, const FileIdentity& identity) {
+  struct stat st {};
+  return ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityFrom(st) == identity;
+}
+
+// The folder that holds the path's last item, opened (else the error of opening it), and that
+// item's name; no name for a path ending in "." or "..".
+struct Parted {
+  Fd parent;
+  int error = 0;
+  std::string name;
+};
+Parted OpenParent(const std::filesystem::path& path) {
+  const std::string named = WithoutTrailingSlashes(path.string());
+  const size_t slash = named.rfind('/');
+  std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return {Fd(), 0, ""};
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
+  Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int error = parent.ok() ? 0 : errno;
+  return {std::move(parent), error, std::move(name)};
 }
 
 bool CopyData(int in, int out) {
@@ -210,7 +239,8 @@ class TreeCopy {
 
   bool EnterSource(const struct stat& st) {
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    if ((hasTargetRoot_ && id == targetRoot_) || std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) {
+    if ((hasTargetRoot_ && id == targetRoot_) ||
+        std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) {
       stopped_ = true;
       return Fail(ELOOP);
     }
@@ -279,32 +309,68 @@ class TreeCopy {
 }  // namespace
 
 bool RemoveTree(const std::filesystem::path& path) {
-  const std::string named = WithoutTrailingSlashes(path.string());
-  const size_t slash = named.rfind('/');
-  const std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return false;
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
+  const Parted item = OpenParent(path);
+  if (item.name.empty()) return false;
   // Everything below happens relative to the folder that holds the item, and the item itself is
   // never followed: whatever is exchanged for it meanwhile, only what then bears its name goes.
-  Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!parent.ok()) return errno == ENOENT;
+  if (!item.parent.ok()) return item.error == ENOENT;
+  const char* name = item.name.c_str();
   struct stat st {};
-  if (::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (::fstatat(item.parent.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (!S_ISLNK(st.st_mode) && IsARoot(st)) return false;
   if (BeforeRemoving()) BeforeRemoving()();
   if (S_ISDIR(st.st_mode)) {
-    RemoveFolderAt(parent.get(), name.c_str());
+    RemoveFolderAt(item.parent.get(), name);
   } else {
-    RemoveChildAt(parent.get(), {name, DT_REG});
+    RemoveChildAt(item.parent.get(), {item.name, DT_REG});
   }
-  return ::fstatat(parent.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+  return ::fstatat(item.parent.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity) {
+  const Parted item = OpenParent(path);
+  if (item.name.empty()) return false;
+  if (!item.parent.ok()) return item.error == ENOENT;
+  const char* name = item.name.c_str();
+  if (!StillThere(item.parent.get(), name, identity)) return true;
+  if (BeforeRemoving()) BeforeRemoving()();
+  Fd dir(::openat(item.parent.get(), name, kDirFlags));
+  if (!dir.ok() && errno == EACCES && StillThere(item.parent.get(), name, identity)) {
+    OpenToOwner(item.parent.get(), name);
+    dir = Fd(::openat(item.parent.get(), name, kDirFlags));
+  }
+  struct stat st {};
+  if (dir.ok()) {
+    if (::fstat(dir.get(), &st) == 0 && IdentityFrom(st) == identity)
+      RemoveOpenFolder(item.parent.get(), item.name, dir.get());
+  } else if (StillThere(item.parent.get(), name, identity)) {
+    // Not a folder: unlinking takes no more than the name, even if a folder took it meanwhile.
+    ::unlinkat(item.parent.get(), name, 0);
+  }
+  return !StillThere(item.parent.get(), name, identity);
+}
+
+bool RemoveOpenFolder(int parent, const std::string& name, int folder) {
+  struct stat st {};
+  if (::fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  EmptyFolder(folder);
+  // Only an empty folder goes by its name, and only while the name still holds this one.
+  if (!StillThere(parent, name.c_str(), IdentityFrom(st))) return false;
+  return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+std::vector<std::string> ChildNamesAt(int folder) {
+  std::vector<std::string> names;
+  for (Entry& entry : ListFolder(folder)) names.push_back(std::move(entry.name));
+  return names;
 }
 
 bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to) {
   Fd fromDir(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   Fd toDir(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fromDir.ok() || !toDir.ok()) return false;
-  struct stat fromSt {}, toSt {};
+  struct stat fromSt {
+  }, toSt{};
   if (::fstat(fromDir.get(), &fromSt) != 0 || ::fstat(toDir.get(), &toSt) != 0) return false;
   if (fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino) return true;  // nothing to add
   TreeCopy copy;
@@ -320,14 +386,15 @@ int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to)
   if (!sourceParent.ok()) return errno;
   Fd targetParent(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!targetParent.ok()) return errno;
-  struct stat fromSt {}, toSt {};
+  struct stat fromSt {
+  }, toSt{};
   if (::fstatat(sourceParent.get(), source.filename().c_str(), &fromSt, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (::fstatat(targetParent.get(), target.filename().c_str(), &toSt, AT_SYMLINK_NOFOLLOW) == 0 &&
       fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino)
     return 0;  // already there: replacing the target would destroy the source
   TreeCopy copy;
-  const bool ok = copy.CopyEntry(sourceParent.get(), source.filename().c_str(), targetParent.get(),
-                                 target.filename().c_str());
+  const bool ok =
+      copy.CopyEntry(sourceParent.get(), source.filename().c_str(), targetParent.get(), target.filename().c_str());
   return ok ? 0 : (copy.Error() != 0 ? copy.Error() : EIO);
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/FileIdentity.h"
 
 namespace fw {
 
@@ -15,6 +19,20 @@ namespace fw {
 // Refuses (false, nothing removed) a path ending in "." or "..", and "/" or the host root
 // itself. True when nothing is left at the path.
 bool RemoveTree(const std::filesystem::path& path);
+
+// RemoveTree of only the item `identity` names: whatever else stands at the path (a link
+// exchanged for it, another folder renamed to its name) stays. A folder is emptied through the
+// descriptor it was opened and checked by. True when that item is no longer at the path.
+bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity);
+
+// Removes the folder open as `folder` and everything inside it, contents first, relative to that
+// descriptor; then takes its name `name` out of the open folder `parent` only while that name
+// still holds this very folder. Reads nothing of the process's (no host root, no test hook), so
+// a worker thread may remove. True when the folder is gone from `parent`.
+bool RemoveOpenFolder(int parent, const std::string& name, int folder);
+
+// The names in the open folder `folder`, without "." and ".."; none when it cannot be read.
+std::vector<std::string> ChildNamesAt(int folder);
 
 // Copies the children of the folder `from` into the existing folder `to`, sub-folders with
 // their contents. Files and folders keep their permission bits; a symbolic link is copied as

@@ -1,19 +1,21 @@
 #include "framework/Leftovers.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <utility>
-#include <vector>
 
 #include "framework/AppleEventSocket.h"
 #include "framework/FileTree.h"
 #include "framework/HostRoot.h"
+#include "framework/TestHooks.h"
 
 namespace fw {
 namespace {
@@ -22,33 +24,59 @@ using eventsocket::UniqueFd;
 
 // Opening never waits: a FIFO under such a name only has to be told from a file.
 constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// An item that bears it is still being made: its maker has yet to mark it as in use.
+constexpr mode_t kBeingMade = S_ISVTX;
 
-std::vector<std::string> ChildNames(int folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::fdopendir(::dup(folder));
-  if (dir == nullptr) return names;
-  ::rewinddir(dir);
-  while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
+std::function<void(const std::string&)>& AfterMaking() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
+const testhooks::OnReset kReset([] { AfterMaking() = nullptr; });
+
+UniqueFd OpenFolder(const std::filesystem::path& place) {
+  return UniqueFd(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::set<std::string> NamesFor(const NameForAttempt& name, int attempts) {
+  std::set<std::string> names;
+  for (int attempt = 0; attempt < attempts; ++attempt) names.insert(name(attempt));
   return names;
 }
 
-bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+// The name `name` alone, for a move that may take no other.
+NameForAttempt Only(const std::string& name) {
+  return [name](int) { return name; };
+}
+
+bool IsFolderKind(NewItemKind kind) { return kind != NewItemKind::File; }
 
 // Removes the item `name` of `folder` when it is an unmarked leftover of this user.
-void RemoveIfLeftover(int folder, const std::filesystem::path& folderPlace, const std::string& name, bool isFolder) {
+void RemoveIfLeftover(int folder, const std::string& name, bool isFolder) {
   const UniqueFd item(::openat(folder, name.c_str(), kOpenFlags | (isFolder ? O_DIRECTORY : 0)));
   struct stat info {};
   if (!item.Valid() || ::fstat(item.Get(), &info) != 0) return;
   if ((isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || info.st_uid != ::geteuid()) return;
+  if ((info.st_mode & kBeingMade) != 0) return;
   // A run that still works on it holds its mark; the lock taken here keeps a new one off.
   if (::flock(item.Get(), LOCK_EX | LOCK_NB) != 0) return;
   struct stat now {};
-  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameItem(info, now)) return;
+  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || IdentityFrom(info) != IdentityFrom(now))
+    return;
   if (isFolder)
-    RemoveTree(folderPlace / name);
+    RemoveOpenFolder(folder, name, item.Get());
   else
     ::unlinkat(folder, name.c_str(), 0);
+}
+
+// Whether the open item is the one just made: of the kind asked for, this user's, and still
+// bearing the sign it was made with.
+bool IsTheNewItem(const struct stat& info, NewItemKind kind) {
+  const bool kindMatches = IsFolderKind(kind) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  return kindMatches && info.st_uid == ::geteuid() && (info.st_mode & kBeingMade) != 0;
+}
+
+std::string Failure(const std::string& what, const std::string& shown, const std::string& name, int error) {
+  return "cannot " + what + " \"" + shown + (shown.ends_with('/') ? "" : "/") + name + "\": " + std::strerror(error);
 }
 
 }  // namespace
@@ -75,34 +103,45 @@ InUseMark::~InUseMark() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
+                         int attempts) {
+  const auto made = ExclusiveCreateAt(folder, shown, kind, name, attempts, kBeingMade);
+  if (!made.name) return {std::nullopt, "", made.error};
+  MarkedNewItem result{std::nullopt, *made.name, ""};
+  // A copy: the hook may replace itself.
+  if (const auto hook = AfterMaking()) hook(result.name);
+  InUseMark opened(IsFolderKind(kind) ? ::openat(folder, result.name.c_str(), kOpenFlags | O_DIRECTORY) : made.file);
+  struct stat info {};
+  if (opened.fd_ < 0 || ::fstat(opened.fd_, &info) != 0) {
+    result.error = Failure("open the new item", shown, result.name, errno);
+  } else if (!IsTheNewItem(info, kind)) {
+    result.error = "\"" + result.name + "\" in \"" + shown + "\" is no longer the item made there";
+  } else if (::flock(opened.fd_, LOCK_EX | LOCK_NB) != 0) {
+    result.error = Failure("mark as in use", shown, result.name, errno);
+    // Whoever holds the mark decides; once they let go, it is an ordinary leftover.
+    ::fchmod(opened.fd_, info.st_mode & 07777 & ~kBeingMade);
+  } else if (::fchmod(opened.fd_, info.st_mode & 07777 & ~kBeingMade) != 0) {
+    result.error = Failure("finish making", shown, result.name, errno);
+  } else {
+    result.mark = std::move(opened);
+  }
+  return result;
+}
+
+void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts) {
+  const std::set<std::string> names = NamesFor(name, attempts);
+  for (const std::string& child : ChildNamesAt(folder))
+    if (names.contains(child)) RemoveIfLeftover(folder, child, IsFolderKind(kind));
+}
+
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts) {
-  const std::filesystem::path place = HostRoot::ToHost(folderPath);
-  const UniqueFd folder(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.Valid()) return;
-  std::set<std::string> names;
-  for (int attempt = 0; attempt < attempts; ++attempt) names.insert(name(attempt));
-  for (const std::string& child : ChildNames(folder.Get()))
-    if (names.contains(child)) RemoveIfLeftover(folder.Get(), place, child, kind != NewItemKind::File);
+  const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
+  if (folder.Valid()) RemoveLeftoversAt(folder.Get(), kind, name, attempts);
 }
 
-namespace {
-
-UniqueFd OpenFolder(const std::filesystem::path& place) {
-  return UniqueFd(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+void AfterMakingForTests(std::function<void(const std::string&)> afterMaking) {
+  AfterMaking() = std::move(afterMaking);
 }
-
-std::set<std::string> NamesFor(const NameForAttempt& name, int attempts) {
-  std::set<std::string> names;
-  for (int attempt = 0; attempt < attempts; ++attempt) names.insert(name(attempt));
-  return names;
-}
-
-// The name `name` alone, for a move that may take no other.
-NameForAttempt Only(const std::string& name) {
-  return [name](int) { return name; };
-}
-
-}  // namespace
 
 std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts) {
   std::vector<RecordedItem> found;
@@ -110,7 +149,7 @@ std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const Nam
   const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
   if (!records || !folder.Valid()) return found;
   const std::set<std::string> names = NamesFor(name, attempts);
-  for (const std::string& child : ChildNames(folder.Get())) {
+  for (const std::string& child : ChildNamesAt(folder.Get())) {
     if (!names.contains(child)) continue;
     const auto identity = IdentityAt(folder.Get(), child);
     const auto entry = identity ? records->Find(*identity) : std::nullopt;
@@ -159,7 +198,7 @@ void RemoveRecordedItem(const std::string& folderPath, const RecordedItem& item)
   const std::filesystem::path place = HostRoot::ToHost(folderPath);
   const UniqueFd folder(OpenFolder(place));
   if (!folder.Valid()) return;
-  if (IdentityAt(folder.Get(), item.name) == item.identity) RemoveTree(place / item.name);
+  if (IdentityAt(folder.Get(), item.name) == item.identity) RemoveTree(place / item.name, item.identity.item);
   // Kept while any of it is left, for the next run to go on with.
   if (IdentityAt(folder.Get(), item.name) == item.identity) return;
   if (const auto records = ItemRecords::Open()) records->Drop(item.identity);

@@ -9,12 +9,14 @@
 
 namespace fw {
 
+struct MarkedNewItem;
+
 // The working items a run makes under names of its own (a hidden unpacking folder, a file that
 // takes an archive's name once complete) stay behind when the run is killed. While a run works on
 // such an item it marks it as in use; a later run removes the unmarked ones it meets.
 
 // An item marked as in use by this process for as long as the mark lives: an advisory lock on
-// it, which the system drops when the process ends, however it ends.
+// its open descriptor, which the system drops when the process ends, however it ends.
 class InUseMark {
  public:
   // Marks the item at the path text, reached without following a link in its last component;
@@ -27,16 +29,41 @@ class InUseMark {
   InUseMark& operator=(const InUseMark&) = delete;
   ~InUseMark();
 
+  // The item's descriptor (a folder's opened for reading, a file's for reading and writing), for as
+  // long as the mark lives: the item is used through it, never found again by its name.
+  int Descriptor() const { return fd_; }
+
  private:
+  friend MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
+                                  int attempts);
   explicit InUseMark(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
 
+struct MarkedNewItem {
+  std::optional<InUseMark> mark;  // the new item, open and marked; none when nothing usable was made
+  std::string name;               // its name in the folder
+  std::string error;              // why there is none
+};
+
+// Makes a new item as ExclusiveCreate does, in the open folder `folder` (`shown` names it in
+// messages), and hands it back open and marked as in use: no run's RemoveLeftovers ever takes it
+// for a leftover. It is made bearing the sticky bit, which tells RemoveLeftovers that its maker
+// has yet to mark it, is opened without following a link, marked on that descriptor and only then
+// rid of the bit. Fails as a failed creation does when what the descriptor reaches is not the item
+// made (another item exchanged for it) or the mark cannot be had; what it made then stays (an item
+// whose mark another holds as an ordinary leftover, once they let go).
+MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
+                         int attempts);
+
 // Removes from the folder `folderPath` (a path text) the leftovers of killed runs: the items
 // under the names `name` gives for `attempts` attempts that are of the kind `kind` makes (a
-// regular file, or a folder), belong to this process's user and bear no one's in-use mark.
-// Anything else under such a name (a link, another kind of item, another user's) stays.
+// regular file, or a folder), belong to this process's user and bear no one's in-use mark, nor
+// the sign of an item still being made. Anything else under such a name (a link, another kind of
+// item, another user's) stays.
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts);
+// The same in the open folder `folder`.
+void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts);
 
 // The items a run keeps beside its target under names of its own (an installation set aside, an
 // item waiting for its removal) are recorded (fw::ItemRecords): a later run acts only on an item

@@ -2,11 +2,16 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -14,20 +19,6 @@ namespace fw {
 namespace {
 
 using Archive = std::unique_ptr<archive, int (*)(archive*)>;
-
-// The folder's real path: the real path of its nearest existing ancestor followed by the
-// components that do not exist yet.
-fs::path ResolveFolder(const fs::path& folder, std::error_code& ec) {
-  fs::path existing = folder.lexically_normal();
-  fs::path missing;
-  while (!fs::exists(fs::symlink_status(existing, ec)) && existing.has_relative_path()) {
-    missing = missing.empty() ? existing.filename() : existing.filename() / missing;
-    existing = existing.parent_path();
-  }
-  const fs::path real = fs::canonical(existing, ec);
-  if (ec) return {};
-  return missing.empty() ? real : real / missing;
-}
 
 bool IsMacMetadata(std::string_view name) {
   if (name == "__MACOSX" || name.starts_with("__MACOSX/")) return true;
@@ -48,14 +39,12 @@ bool StaysInside(std::string_view name) {
   return true;
 }
 
-// A name whose whole path under the target fits in PATH_MAX: a longer one libarchive reaches by
-// changing the working directory, which every thread of the process shares.
-bool FitsUnder(const fs::path& target, std::string_view name) {
-  return target.native().size() + 1 + name.size() < PATH_MAX;
-}
+// A name whose whole path under the folder fits in PATH_MAX. libarchive reaches a longer name
+// by changing its working directory into the folders on the way; it never has to.
+bool FitsUnder(size_t folderLength, std::string_view name) { return folderLength + 1 + name.size() < PATH_MAX; }
 
-bool AcceptedName(const fs::path& target, std::string_view name) {
-  return StaysInside(name) && FitsUnder(target, name);
+bool AcceptedName(size_t folderLength, std::string_view name) {
+  return StaysInside(name) && FitsUnder(folderLength, name);
 }
 
 bool CopyData(archive* in, archive* out) {
@@ -74,67 +63,91 @@ bool CopyData(archive* in, archive* out) {
   }
 }
 
-}  // namespace
-
-bool ExpandZipArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
-  std::error_code ec;
-  const fs::path target = ResolveFolder(folder, ec);
-  if (ec || target.empty()) {
-    error = "cannot resolve " + folder.string();
-    return false;
-  }
-  // The archive is opened first: without one, no folder is made.
+Archive OpenArchive(const fs::path& archivePath, std::string& error) {
   Archive in(archive_read_new(), archive_read_free);
   archive_read_support_format_zip(in.get());
   if (archive_read_open_filename(in.get(), archivePath.c_str(), 1 << 20) != ARCHIVE_OK) {
     error = archive_error_string(in.get()) ? archive_error_string(in.get()) : "cannot open the archive";
-    return false;
+    return Archive(nullptr, archive_read_free);
   }
-  fs::create_directories(target, ec);
-  if (ec || !fs::is_directory(target, ec)) {
-    error = "cannot create " + target.string();
-    return false;
-  }
-  // Absolute names are refused above instead of by SECURE_NOABSOLUTEPATHS, which would refuse
-  // the folder prefix that every name gets; the folder's real path keeps SECURE_SYMLINKS from
-  // refusing a folder that lies below a linked folder.
+  return in;
+}
+
+// Writes every entry of `in` below the working directory, whose path is `folder`.
+bool WriteEntries(archive* in, const std::string& folder, std::string& error) {
+  // The names are relative, so the checks for ".." and links start at the folder.
   Archive out(archive_write_disk_new(), archive_write_free);
   archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
-                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-
+                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
   archive_entry* entry = nullptr;
   int r;
-  while ((r = archive_read_next_header(in.get(), &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+  while ((r = archive_read_next_header(in, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
     const char* raw = archive_entry_pathname(entry);
     const std::string name = raw ? raw : "";
     if (IsMacMetadata(name)) continue;
     const auto type = archive_entry_filetype(entry);
     const char* hardlink = archive_entry_hardlink(entry);
-    if (!AcceptedName(target, name) || (hardlink != nullptr && !AcceptedName(target, hardlink)) ||
+    if (!AcceptedName(folder.size(), name) || (hardlink != nullptr && !AcceptedName(folder.size(), hardlink)) ||
         (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
       error = "refused entry \"" + name + "\"";
       return false;
     }
-    archive_entry_set_pathname(entry, (target / name).c_str());
-    if (hardlink != nullptr) archive_entry_set_hardlink(entry, (target / hardlink).c_str());
-    if (archive_write_header(out.get(), entry) < ARCHIVE_WARN || !CopyData(in.get(), out.get()) ||
+    if (archive_write_header(out.get(), entry) < ARCHIVE_WARN || !CopyData(in, out.get()) ||
         archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
       const char* why = archive_error_string(out.get());
-      if (why == nullptr) why = archive_error_string(in.get());
+      if (why == nullptr) why = archive_error_string(in);
       error = "\"" + name + "\": " + (why ? why : "cannot be written");
       return false;
     }
   }
   if (r != ARCHIVE_EOF) {
-    error = archive_error_string(in.get()) ? archive_error_string(in.get()) : "damaged archive";
+    error = archive_error_string(in) ? archive_error_string(in) : "damaged archive";
     return false;
   }
-  // Closing sets the modes and times of the folders, which are kept open until then.
+  // Closing sets the modes and times of the folders, by their names below the working directory.
   if (archive_write_close(out.get()) != ARCHIVE_OK) {
     error = archive_error_string(out.get()) ? archive_error_string(out.get()) : "cannot finish the folders";
     return false;
   }
   return true;
+}
+
+// The expansion on a thread of its own: its working directory, unshared from every other
+// thread's, is the folder.
+bool ExpandInto(archive* in, int folder, std::string& error) {
+  bool expanded = false;
+  std::thread([&] {
+    char here[PATH_MAX];
+    if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0 || ::getcwd(here, sizeof here) == nullptr) {
+      error = std::string("cannot work in the folder: ") + std::strerror(errno);
+      return;
+    }
+    expanded = WriteEntries(in, here, error);
+  }).join();
+  return expanded;
+}
+
+}  // namespace
+
+bool ExpandZipArchive(const fs::path& archivePath, int folder, std::string& error) {
+  const Archive in = OpenArchive(archivePath, error);
+  return in && ExpandInto(in.get(), folder, error);
+}
+
+bool ExpandZipArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
+  const Archive in = OpenArchive(archivePath, error);
+  if (!in) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) {
+    error = "cannot create " + folder.string();
+    return false;
+  }
+  const bool expanded = ExpandInto(in.get(), opened, error);
+  ::close(opened);
+  return expanded;
 }
 
 }  // namespace fw

@@ -1,14 +1,20 @@
 #include "framework/ZipHandler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "framework/AppleEventSocket.h"
 #include "framework/ExclusiveCreate.h"
 #include "framework/FileTree.h"
-#include "framework/HostRoot.h"
 #include "framework/Leftovers.h"
 #include "framework/TestHooks.h"
 #include "framework/ZipExpansion.h"
@@ -18,6 +24,7 @@ namespace fs = std::filesystem;
 namespace fw {
 namespace {
 
+using eventsocket::UniqueFd;
 using ZipHandler::Outcome;
 
 // Far more than a folder ever holds of one name; the bound only keeps a loop finite.
@@ -28,70 +35,101 @@ std::function<void()>& SlowDown() {
   return f;
 }
 
+// The folder the unpacking expands into inside the staging folder. With several top-level items it is
+// what is placed; with one, that item is moved out of it.
+constexpr char kUnpacked[] = "unpacked";
+
 std::string ArchiveStem(const std::string& name) {
   constexpr size_t kExtension = 4;  // ".zip", in any letter case
   return name.size() > kExtension ? name.substr(0, name.size() - kExtension) : name;
 }
 
-Outcome Failed(const fs::path& staging, std::string error) {
-  if (!staging.empty()) RemoveTree(staging);
-  return {true, false, "", std::move(error)};
+// What failed, with the reason errno gives; errno is read before anything else may change it.
+std::string Why(const std::string& what) {
+  const int error = errno;
+  return what + ": " + std::strerror(error);
 }
 
-// One unpacking, in places on this machine, so that its worker never consults the host root.
+// One unpacking: everything its worker uses, handed over when it starts, so that the worker reads
+// nothing the main thread may set (neither the host root nor a test hook). Its folders are used
+// through their descriptors, never found again by their names.
 struct Unpacking {
-  fs::path archive;
+  fs::path archive;  // a place on this machine
   std::string archiveName;
-  fs::path folder;         // the archive's folder
+  UniqueFd folder;         // the archive's folder, opened once
   std::string folderPath;  // its path text
-  fs::path staging;        // the hidden folder beside the archive
-  std::optional<InUseMark> stagingInUse;
+  std::string stagingName;
+  std::optional<InUseMark> staging;  // the hidden folder beside the archive, open and marked
+  std::function<void()> beforePlacing;
 };
+
+int StagingFd(const Unpacking& unpacking) { return unpacking.staging->Descriptor(); }
+
+Outcome Failed(std::string error) { return {true, false, "", std::nullopt, std::move(error)}; }
+
+// A failed unpacking leaves nothing of its own behind: the staging folder goes, through its descriptor.
+Outcome FailedAfterStaging(const Unpacking& unpacking, std::string error) {
+  RemoveOpenFolder(unpacking.folder.Get(), unpacking.stagingName, StagingFd(unpacking));
+  return Failed(std::move(error));
+}
 
 // Checks the archive and makes the staging folder; an outcome when that already fails.
 std::optional<Outcome> Prepare(const FolderItem& archive, Unpacking& unpacking) {
   const auto parent = archive.Parent();
-  if (!parent || !archive.Exists() || archive.Directory()) return Failed({}, "no archive at " + archive.NativePath());
+  if (!parent || !archive.Exists() || archive.Directory()) return Failed("no archive at " + archive.NativePath());
+  UniqueFd folder(::open(parent->FsPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.Valid()) return Failed(Why("cannot open " + parent->NativePath()));
   // Hidden, and never an item that someone else made. A killed run's staging folders go first.
   const NameForAttempt stagingName = NumberedName("." + archive.Name() + ".unpacking", "");
-  RemoveLeftovers(parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts);
-  const auto staging = ExclusiveCreate(parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts);
-  if (!staging.path) return Failed({}, staging.error);
-  unpacking = {archive.FsPath(),
-               archive.Name(),
-               parent->FsPath(),
-               parent->NativePath(),
-               HostRoot::ToHost(*staging.path),
-               InUseMark::Take(*staging.path)};
+  RemoveLeftoversAt(folder.Get(), NewItemKind::Folder, stagingName, kNameAttempts);
+  auto staging = MakeMarked(folder.Get(), parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts);
+  if (!staging.mark) return Failed(staging.error);
+  unpacking = {archive.FsPath(), archive.Name(),          std::move(folder), parent->NativePath(),
+               staging.name,     std::move(staging.mark), SlowDown()};
   return std::nullopt;
 }
 
-// Moves the unpacked content out of the staging folder into the archive's folder.
-Outcome Place(const Unpacking& unpacking) {
-  std::vector<fs::path> items;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(unpacking.staging, ec)) items.push_back(entry.path());
-  if (ec) return Failed(unpacking.staging, "cannot read " + unpacking.staging.string() + ": " + ec.message());
+// Moves the unpacked content into the archive's folder: the one item out of the folder it was
+// unpacked into, or that folder itself when it holds several. Every move starts from a folder
+// of the unpacking's own and lands in the archive's folder without replacing anything there.
+Outcome Place(const Unpacking& unpacking, int unpacked) {
+  const int staging = StagingFd(unpacking);
+  const std::vector<std::string> items = ChildNamesAt(unpacked);
   if (items.empty()) {
-    fs::remove(unpacking.staging, ec);
-    return {true, true, "", ""};
+    RemoveOpenFolder(unpacking.folder.Get(), unpacking.stagingName, staging);
+    return {true, true, "", std::nullopt, ""};
   }
   const bool single = items.size() == 1;
-  const fs::path& moved = single ? items.front() : unpacking.staging;
-  const std::string name = single ? moved.filename().string() : ArchiveStem(unpacking.archiveName);
-  const bool folder = !single || fs::is_directory(fs::symlink_status(moved, ec));
-  const auto placed = ExclusiveMove(moved, unpacking.folder, CopyNumberedName(name, folder), kNameAttempts);
-  if (!placed.name) return Failed(unpacking.staging, placed.error);
-  if (single) fs::remove(unpacking.staging, ec);
+  const int from = single ? unpacked : staging;
+  const std::string moved = single ? items.front() : kUnpacked;
+  struct stat item {};
+  if (::fstatat(from, moved.c_str(), &item, AT_SYMLINK_NOFOLLOW) != 0)
+    return FailedAfterStaging(unpacking, Why("cannot look at " + moved));
+  const std::string name = single ? moved : ArchiveStem(unpacking.archiveName);
+  // A folder that moves to another folder must be writable by its owner while it does (its ".."
+  // changes), and an entry "./" of the archive gives the folder unpacked into a mode of its own.
+  const bool lent =
+      !single && (item.st_mode & S_IWUSR) == 0 && ::fchmod(unpacked, (item.st_mode | S_IWUSR) & 07777) == 0;
+  const auto placed = ExclusiveMoveAt(from, moved, unpacking.folder.Get(), unpacking.folderPath,
+                                      CopyNumberedName(name, S_ISDIR(item.st_mode)), kNameAttempts);
+  if (lent) ::fchmod(unpacked, item.st_mode & 07777);
+  if (!placed.name) return FailedAfterStaging(unpacking, placed.error);
+  RemoveOpenFolder(unpacking.folder.Get(), unpacking.stagingName, staging);
   const std::string& path = unpacking.folderPath;
-  return {true, true, (!path.empty() && path.back() == '/' ? path : path + "/") + *placed.name, ""};
+  return {true, true, (!path.empty() && path.back() == '/' ? path : path + "/") + *placed.name, IdentityFrom(item), ""};
 }
 
-Outcome Unpack(const Unpacking& unpacking, const std::function<void()>& beforePlacing) {
+Outcome Unpack(const Unpacking& unpacking) {
+  const int staging = StagingFd(unpacking);
+  if (::mkdirat(staging, kUnpacked, 0755) != 0)
+    return FailedAfterStaging(unpacking, Why("cannot make the folder to unpack into"));
+  // No one else may write in the staging folder: the folder made there is the one opened.
+  const UniqueFd unpacked(::openat(staging, kUnpacked, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!unpacked.Valid()) return FailedAfterStaging(unpacking, Why("cannot open the folder to unpack into"));
   std::string error;
-  if (!ExpandZipArchive(unpacking.archive, unpacking.staging, error)) return Failed(unpacking.staging, error);
-  if (beforePlacing) beforePlacing();
-  return Place(unpacking);
+  if (!ExpandZipArchive(unpacking.archive, unpacked.Get(), error)) return FailedAfterStaging(unpacking, error);
+  if (unpacking.beforePlacing) unpacking.beforePlacing();
+  return Place(unpacking, unpacked.Get());
 }
 
 struct Job {
@@ -112,8 +150,8 @@ class Jobs {
     if (auto failed = Prepare(archive, unpacking)) {
       job->outcome = std::move(*failed);
     } else {
-      job->worker = std::thread([&started = *job, unpacking = std::move(unpacking), slowDown = SlowDown()] {
-        Outcome outcome = Unpack(unpacking, slowDown);
+      job->worker = std::thread([&started = *job, unpacking = std::move(unpacking)] {
+        Outcome outcome = Unpack(unpacking);
         const std::lock_guard lock(started.mutex);
         started.outcome = std::move(outcome);
       });
@@ -167,7 +205,7 @@ namespace ZipHandler {
 Outcome UnpackBeside(const FolderItem& archive) {
   Unpacking unpacking;
   if (auto failed = Prepare(archive, unpacking)) return *failed;
-  return Unpack(unpacking, SlowDown());
+  return Unpack(unpacking);
 }
 
 void Open(const FolderItem& archive) { TheJobs().Start(archive); }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/FileIdentity.h"
 #include "framework/FolderItem.h"
 
 namespace fw {
@@ -15,13 +16,21 @@ namespace fw {
 // takes the first free name of " 2", " 3", ... (fw::CopyNumberedName). A failed unpacking leaves
 // nothing behind; the hidden folder of one whose process was killed is removed by the next
 // unpacking of an archive of that name there (fw::RemoveLeftovers).
+//
+// The hidden folder is made, opened and marked as in use in one step (fw::MakeMarked), and used
+// only through that descriptor from then on: the archive is expanded into a folder inside it, and
+// the result is moved from there into the archive's folder, itself opened once. Someone who may
+// rename items in the archive's folder (another member of a shared Applications folder's group)
+// and exchanges the hidden folder for a link or another folder changes nothing of what is
+// unpacked or placed, and gets nothing of theirs or anyone's moved or removed.
 namespace ZipHandler {
 
 struct Outcome {
   bool finished = false;
   bool succeeded = false;
-  std::string placed;  // the path text of the item moved into place; empty for an empty archive
-  std::string error;   // why it failed
+  std::string placed;                      // the path text of the item moved into place; empty for an empty archive
+  std::optional<FileIdentity> placedItem;  // that item, as it was moved: whatever later bears its name may be another
+  std::string error;                       // why it failed
 };
 
 // Unpacks the archive beside itself on this thread.

@@ -163,8 +163,9 @@ void RollBack(const Attempt& attempt) {
   std::optional<fw::RecordedItem> placed;
   if (attempt.opened) {
     const auto outcome = fw::ZipHandler::Latest(fw::FolderItem(attempt.archivePath));
-    if (outcome && !outcome->placed.empty())
-      placed = fw::MoveAndRecord(folder, fw::FolderItem(outcome->placed).Name(), std::nullopt,
+    // Only the item the unpacking placed: whatever bears its name now may be another.
+    if (outcome && outcome->placedItem)
+      placed = fw::MoveAndRecord(folder, fw::FolderItem(outcome->placed).Name(), outcome->placedItem,
                                  RemovalNames(target.Name()), kHiddenNames, fw::MadeFor::Removal);
   }
   if (attempt.setAside) fw::PutBackSetAside(folder, *attempt.setAside, target.Name());

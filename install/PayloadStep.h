@@ -80,9 +80,9 @@ bool StandsComplete(const Attempt& attempt);
 // beside it (this run's and those an interrupted run left that a record names) are removed.
 void RemoveSetAside(const Attempt& attempt);
 
-// Takes a failed or interrupted run back: the working archive is removed, whatever the unpacking
-// placed is taken off its name, the installation set aside takes the target name again, and only
-// then is the placed item removed.
+// Takes a failed or interrupted run back: the working archive is removed, the item the unpacking
+// placed is taken off its name (only while the name still holds that very item), the installation
+// set aside takes the target name again, and only then is the placed item removed.
 void RollBack(const Attempt& attempt);
 
 // The payload step's two removals (an installation set aside, once the new product is whole; the

@@ -70,9 +70,7 @@ inside)
   MESSAGE=
   for _ in $(seq 1 600); do
     kill -0 "$PID" 2>/dev/null || fail "the installer ended without a message"
-    for ID in $(xdotool search --onlyvisible --pid "$PID" 2>/dev/null); do
-      [ "$ID" != "$WID" ] && xdotool getwindowname "$ID" >/dev/null 2>&1 && MESSAGE=$ID
-    done
+    MESSAGE=$(other_window "$PID" "$WID")
     [ -n "$MESSAGE" ] && break
     sleep 0.1
   done

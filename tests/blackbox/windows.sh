@@ -35,3 +35,12 @@ to_the_payload() {
   shown "Select Options" "$2-options" >/dev/null
   xdotool key --clearmodifiers Return   # Continue
 }
+
+# other_window PID WINDOW: prints the id of a shown window of the process besides WINDOW (a message
+# box), or nothing.
+other_window() {
+  for ID in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    [ "$ID" != "$2" ] && xdotool getwindowname "$ID" >/dev/null 2>&1 && echo "$ID" && return
+  done
+  true
+}

@@ -35,6 +35,8 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   fw::BeforeRemovingTreeForTests([&removalHooked] { removalHooked = true; });
   fw::SlowZipHandlerForTests([&slowed] { slowed = true; });
   fw::ZipHandler::Open(archive);
+  bool madeHooked = false;
+  fw::AfterMakingForTests([&madeHooked](const std::string&) { madeHooked = true; });
   bool launching = false;
   fw::BeforeLaunchingForTests([&launching](const std::string&) { launching = true; });
   fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
@@ -79,7 +81,9 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "a/x"));
   EXPECT_FALSE(fw::ZipHandler::Latest(archive));
   slowed = false;
+  madeHooked = false;
   EXPECT_TRUE(fw::ZipHandler::UnpackBeside(archive).succeeded);
+  EXPECT_FALSE(madeHooked);
   fw::ZipHandler::Open(archive);
   fw::testhooks::ResetAll();
   EXPECT_FALSE(slowed);

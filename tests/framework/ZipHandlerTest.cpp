@@ -1,6 +1,9 @@
 #include "framework/ZipHandler.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -255,8 +259,8 @@ TEST_F(ZipHandler, TheNextUnpackingRemovesTheHiddenFolderOfAKilledOne) {
   root_.Write("Apps/.Product.zip.unpacking-4/theirs", "another user's");
   ASSERT_EQ(::chown(Host("Apps/.Product.zip.unpacking-4").c_str(), 65534, 65534), 0);
   Tree before = Unpacked();
-  ASSERT_TRUE(before.contains(".Product.zip.unpacking/Product/readme")) << "the killed run's folder";
-  ASSERT_TRUE(before.contains(".Product.zip.unpacking-1/Product/readme")) << "the running one's";
+  ASSERT_TRUE(before.contains(".Product.zip.unpacking/unpacked/Product/readme")) << "the killed run's folder";
+  ASSERT_TRUE(before.contains(".Product.zip.unpacking-1/unpacked/Product/readme")) << "the running one's";
 
   const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Product.zip"));
 
@@ -298,6 +302,142 @@ TEST_F(ZipHandler, AFolderTheUserMayNotWriteGetsNothing) {
   }));
   fs::permissions(Host("Apps"), fs::perms(0755));
   EXPECT_TRUE(Unpacked().empty());
+}
+
+// An archive of several items may give the folder they go into a mode of its own ("./"): even one
+// its owner may not write is placed, as the user it is, and keeps that mode.
+TEST_F(ZipHandler, SeveralItemsArePlacedInAFolderOfTheModeTheArchiveGives) {
+  fs::permissions(root_.Path(), fs::perms(0755));
+  testsupport::ShareWithUnprivilegedGroup(Host("Apps"));
+  WriteArchive("Product.zip",
+               {{"./", ZipEntry::Folder, "", 0555}, {"a", ZipEntry::File, "1"}, {"b", ZipEntry::File, "2"}});
+  EXPECT_TRUE(testsupport::AsUnprivilegedUser([] {
+    const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Product.zip"));
+    return outcome.succeeded && outcome.placed == "/Apps/Product";
+  }));
+  EXPECT_EQ(Unpacked(), (Tree{{"Product", "d 0555"}, {"Product/a", "f 0644 1"}, {"Product/b", "f 0644 2"}}));
+}
+
+// Another run's clean-up of leftovers, at the moment the staging folder has just been made and is
+// not yet marked, leaves it alone; a mark that someone else holds fails the unpacking as a failed
+// creation does, and once they let go the folder is an ordinary leftover.
+TEST_F(ZipHandler, TheStagingFolderIsMarkedAsInUseFromItsFirstMoment) {
+  WriteArchive("Product.zip", kProduct);
+  const fw::FolderItem archive("/Apps/Product.zip");
+  fw::ZipHandler::Outcome second;
+  fw::AfterMakingForTests([&](const std::string&) {
+    fw::AfterMakingForTests(nullptr);
+    second = fw::ZipHandler::UnpackBeside(archive);
+  });
+
+  const auto first = fw::ZipHandler::UnpackBeside(archive);
+
+  EXPECT_TRUE(second.succeeded) << second.error;
+  EXPECT_EQ(second.placed, "/Apps/Product");
+  EXPECT_TRUE(first.succeeded) << first.error;
+  EXPECT_EQ(first.placed, "/Apps/Product 2");
+  for (const auto& [path, item] : Unpacked()) EXPECT_TRUE(path.starts_with("Product")) << path;
+
+  fs::remove_all(Host("Apps/Product"));
+  fs::remove_all(Host("Apps/Product 2"));
+  std::optional<int> held;
+  fw::AfterMakingForTests([&](const std::string& name) {
+    held = ::open(Host("Apps/" + name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(::flock(*held, LOCK_EX | LOCK_NB), 0);
+  });
+  const auto refused = fw::ZipHandler::UnpackBeside(archive);
+  EXPECT_FALSE(refused.succeeded);
+  EXPECT_NE(refused.error.find("mark"), std::string::npos) << refused.error;
+  EXPECT_EQ(Unpacked(), (Tree{{".Product.zip.unpacking", "d 0755"}}));
+  ASSERT_TRUE(held);
+  ::close(*held);
+  fw::AfterMakingForTests(nullptr);
+  EXPECT_EQ(fw::ZipHandler::UnpackBeside(archive).placed, "/Apps/Product");
+  for (const auto& [path, item] : Unpacked()) EXPECT_TRUE(path.starts_with("Product")) << path;
+}
+
+// Another user who may rename items in the archive's folder (as a shared Applications folder's
+// group may) exchanges the staging folder, as it is made or once the last entry is written, for
+// a link to a folder of the victim's or for a folder of the victim's that lay beside it: nothing
+// of the victim's is unpacked into, moved or removed, and the unpacking fails or places its own
+// content only.
+TEST_F(ZipHandler, AnotherUserExchangingTheStagingFolderGetsNothingOfTheVictims) {
+  enum class Moment { AsMade, BeforePlacing };
+  struct Case {
+    std::string what;
+    Moment moment;
+    bool link;          // a link of the other user's to the victim's folder; else the victim's folder itself
+    bool severalItems;  // at the top of the archive
+    Tree victim;        // the victim's folder
+  };
+  const Tree oneItem = {{"letter", "f 0600 dear"}};
+  const Tree items = {{"letter", "f 0600 dear"}, {"photos", "d 0700"}, {"photos/1", "f 0600 jpg"}};
+  const std::vector<Case> cases = {
+      {"as made, a link", Moment::AsMade, true, false, oneItem},
+      {"as made, the victim's folder", Moment::AsMade, false, true, items},
+      {"before placing, a link, one item each", Moment::BeforePlacing, true, false, oneItem},
+      {"before placing, a link, several items each", Moment::BeforePlacing, true, true, items},
+      {"before placing, the victim's folder, one item each", Moment::BeforePlacing, false, false, oneItem},
+      {"before placing, the victim's folder, several items each", Moment::BeforePlacing, false, true, items},
+  };
+  fs::permissions(root_.Path(), fs::perms(0755));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("Apps"));
+    fs::remove_all(Host("Victim"));
+    fs::create_directories(Host("Apps"));
+    testsupport::ShareWithUnprivilegedGroup(Host("Apps"));
+    // The victim's folder: elsewhere for a link to it, beside the archive for a rename.
+    const fs::path victim = c.link ? Host("Victim/Documents") : Host("Apps/Notes");
+    for (const auto& [name, item] : c.victim) {
+      if (item.starts_with("d")) fs::create_directories(victim / name);
+      if (item.starts_with("f")) root_.Write(fs::relative(victim / name, root_.Path()), item.substr(7));
+      fs::permissions(victim / name, fs::perms(item.starts_with("d") ? 0700 : 0600));
+    }
+    WriteArchive("Product.zip", c.severalItems
+                                    ? std::vector<ZipEntry>{{"a", ZipEntry::File, "1"}, {"b/c", ZipEntry::File, "2"}}
+                                    : kProduct);
+    const fs::path theirs = Host("Apps/.theirs");
+    std::string exchanged;  // the staging folder's name
+    const auto exchange = [&](const std::string& name) {
+      exchanged = name;
+      const fs::path staging = Host("Apps/" + name);
+      ASSERT_TRUE(testsupport::AsUnprivilegedUser([&] {
+        if (c.link && ::symlink(victim.c_str(), theirs.c_str()) != 0) return false;
+        return ::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, (c.link ? theirs : victim).c_str(), RENAME_EXCHANGE) ==
+               0;
+      }));
+    };
+    if (c.moment == Moment::AsMade) fw::AfterMakingForTests(exchange);
+    if (c.moment == Moment::BeforePlacing) fw::SlowZipHandlerForTests([&] { exchange(".Product.zip.unpacking"); });
+
+    const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Product.zip"));
+    fw::AfterMakingForTests(nullptr);
+    fw::SlowZipHandlerForTests(nullptr);
+
+    ASSERT_EQ(exchanged, ".Product.zip.unpacking");
+    // The victim's folder as it was: behind the link, or under the staging folder's name.
+    EXPECT_EQ(Snapshot(c.link ? victim : Host("Apps/" + exchanged)), c.victim);
+    Tree added = Unpacked();
+    std::erase_if(added, [&](const auto& item) {
+      return item.first.starts_with(exchanged) || item.first.starts_with(".theirs") || item.first.starts_with("Notes");
+    });
+    if (c.moment == Moment::AsMade) {
+      EXPECT_FALSE(outcome.succeeded);
+      EXPECT_TRUE(added.empty()) << added.begin()->first;
+    } else {
+      // Placed from the folder the unpacking made, under the name the archive gives ("Product"
+      // either way), and nothing else.
+      ASSERT_TRUE(outcome.succeeded) << outcome.error;
+      EXPECT_EQ(outcome.placed, "/Apps/Product");
+      struct stat st {};
+      ASSERT_EQ(::lstat(Host("Apps/Product").c_str(), &st), 0);
+      EXPECT_EQ(outcome.placedItem, fw::IdentityFrom(st));
+      for (const auto& [path, item] : added) EXPECT_TRUE(path.starts_with("Product")) << path;
+      EXPECT_EQ(added.contains("Product/readme"), !c.severalItems);
+      EXPECT_EQ(added.contains("Product/b/c"), c.severalItems);
+    }
+  }
 }
 
 }  // namespace

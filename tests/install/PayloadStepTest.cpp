@@ -1,5 +1,7 @@
 // The payload step's window-free work.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +21,7 @@
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -323,6 +326,68 @@ TEST_F(PayloadSources, AKillInTheRollbackLeavesTheOldInstallationWhole) {
   PayloadStep::RecoverSetAside(attempt.targetFolder);
   EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
   EXPECT_EQ(Names(), std::vector<std::string>{"Product"});
+}
+
+// The roll-back removes the item the unpacking placed, and nothing that another user who may rename
+// items beside it (as a shared Applications folder's group may) has put under its name since: not a
+// folder of the victim's renamed to it, nor a link of theirs to one.
+TEST_F(PayloadSources, TheRollBackRemovesOnlyTheItemTheUnpackingPlaced) {
+  struct Case {
+    std::string what;
+    std::string exchangedWith;  // "": nothing exchanged; else the item of Applications put in its place
+    bool link;                  // that item is a link the other user makes to the victim's folder
+  };
+  const Case cases[] = {
+      {"the placed product", "", false},
+      {"a folder of the victim's renamed to its name", "Notes", false},
+      {"a link to a folder of the victim's", ".theirs", true},
+  };
+  int64_t clock = 0;  // the working archive's removal pauses
+  fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path victim = Host("/Users/victim/Documents");
+  const std::map<std::string, std::string> documents = {{"letter", "f 0600 dear"}, {"photos", "d 0700"},
+                                                        {"photos/1", "f 0600 jpg"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    fs::create_directories(Host("/Applications"));
+    testsupport::ShareWithUnprivilegedGroup(Host("/Applications"));
+    const fs::path documentsFolder = c.link ? victim : Host("/Applications/Notes");
+    fs::remove_all(victim);
+    root_.Write(fs::relative(documentsFolder / "letter", root_.Path()), "dear");
+    root_.Write(fs::relative(documentsFolder / "photos/1", root_.Path()), "jpg");
+    for (const auto& [name, item] : documents)
+      fs::permissions(documentsFolder / name, fs::perms(item.starts_with("d") ? 0700 : 0600));
+    testsupport::WriteZip(Host("/Applications/Product.zip"), {{"Product/readme", testsupport::ZipEntry::File, "r"}});
+    PayloadStep::Attempt attempt;
+    attempt.targetFolder = "/Applications/Product";
+    attempt.archivePath = "/Applications/Product.zip";
+    attempt.opened = true;
+    fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath));
+    while (PayloadStep::UnpackingOf(fw::FolderItem(attempt.archivePath)) == PayloadStep::Unpacking::Running)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(PayloadStep::StandsComplete(attempt));
+    if (!c.exchangedWith.empty()) {
+      const fs::path placed = Host(attempt.targetFolder);
+      const fs::path other = Host("/Applications/" + c.exchangedWith);
+      ASSERT_TRUE(testsupport::AsUnprivilegedUser([&] {
+        if (c.link && ::symlink(victim.c_str(), other.c_str()) != 0) return false;
+        return ::renameat2(AT_FDCWD, placed.c_str(), AT_FDCWD, other.c_str(), RENAME_EXCHANGE) == 0;
+      }));
+    }
+
+    PayloadStep::RollBack(attempt);
+
+    EXPECT_FALSE(fs::exists(Host("/Applications/Product.zip")));
+    // The victim's folder as it was: behind the link, under its own name or under the product's.
+    const bool renamed = !c.exchangedWith.empty() && !c.link;
+    EXPECT_EQ(testsupport::Snapshot(c.link ? victim : Host(renamed ? "/Applications/Product" : "/Applications/Notes")),
+              documents);
+    if (c.exchangedWith.empty()) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(Host("/Applications/Product"))));
+    }
+  }
 }
 
 }  // namespace

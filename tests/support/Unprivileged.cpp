@@ -2,10 +2,12 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 namespace testsupport {
 namespace {
@@ -31,6 +33,13 @@ bool AsUnprivilegedUser(const std::function<bool()>& work) {
   if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == kCouldNotDropPrivileges)
     throw std::runtime_error("the unprivileged run failed");
   return WEXITSTATUS(status) == 0;
+}
+
+void ShareWithUnprivilegedGroup(const std::filesystem::path& folder) {
+  const group* nogroup = ::getgrnam("nogroup");
+  if (nogroup == nullptr || ::chown(folder.c_str(), static_cast<uid_t>(-1), nogroup->gr_gid) != 0 ||
+      ::chmod(folder.c_str(), 0775) != 0)
+    throw std::runtime_error("cannot share " + folder.string() + " with the group nogroup");
 }
 
 }  // namespace testsupport

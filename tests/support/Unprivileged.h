@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <functional>
 
 namespace testsupport {
@@ -8,5 +9,9 @@ namespace testsupport {
 // then bind as they do for a user. True when `work` returned true; throws when the child could
 // not take the user.
 bool AsUnprivilegedUser(const std::function<bool()>& work);
+
+// Lets the unprivileged user's group create, rename and remove items in the folder (group
+// "nogroup", mode 0775), as a shared Applications folder lets its admin group.
+void ShareWithUnprivilegedGroup(const std::filesystem::path& folder);
 
 }  // namespace testsupport
