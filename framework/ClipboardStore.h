@@ -17,8 +17,9 @@ class ClipboardStore {
   // ("<home>/.cache/vornel/clipboard").
   static ClipboardStore ForCurrentUser();
 
-  // The text last written; empty when there is none or it cannot be read, and when the folder
-  // or the file is not the user's alone (fw::IsPrivateFolder), whose text anyone could have put.
+  // The text last written; empty when there is none or it cannot be read (also when it is longer
+  // than fw::kMaxPrivateFileBytes), and when the folder or the file is not the user's alone
+  // (fw::IsPrivateFolder), whose text anyone could have put.
   std::string Read() const;
   // Replaces the text; the file is readable by the user alone (0600). False when it cannot
   // be written or the folder is not the user's alone, and then the old text stays.

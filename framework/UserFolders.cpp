@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
+#include "framework/BoundedRead.h"
 #include "framework/HostRoot.h"
 
 namespace fw {
@@ -75,15 +75,7 @@ std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path) {
   if (fd < 0) return std::nullopt;
   struct stat info {};
   std::optional<std::string> text;
-  if (UsersAlone(fd) && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) text.emplace();
-  char buffer[4096];
-  while (text) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) text.reset();
-    if (got <= 0) break;
-    text->append(buffer, static_cast<size_t>(got));
-  }
+  if (UsersAlone(fd) && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) text = ReadWithin(fd, kMaxPrivateFileBytes);
   ::close(fd);
   return text;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,9 +32,13 @@ bool IsPrivateFolder(const std::filesystem::path& path);
 // reached through the descriptor, so it stays in the folder that was checked.
 int OpenPrivateStateFolder(const std::string& name);
 
+// How much ReadPrivateFile reads at most: far more than a clipboard text of the execute-before
+// program or a hand-over names.
+inline constexpr size_t kMaxPrivateFileBytes = size_t{1} << 20;
+
 // The content of the file at `path` when it is a regular file of the user's alone (owned by
-// the effective user, no access for group or others), opened without following a link; none
-// otherwise, or when it cannot be read.
+// the effective user, no access for group or others), opened without following a link, of at
+// most kMaxPrivateFileBytes; none otherwise, or when it cannot be read.
 std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path);
 
 // Writes all of `bytes` to the open file `fd`, going on after a short or interrupted write; false

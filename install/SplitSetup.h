@@ -32,8 +32,9 @@ struct Relocation {
 Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number);
 
 // The source folder named by the hand-over file of `numberedFolder` (ending in "/"); none when
-// there is no such file, it names no absolute folder path ending in "/", or the file, the
-// numbered folder or the folder holding that is not the user's alone.
+// there is no such file, it is longer than fw::ReadPrivateFile reads, it names no absolute folder
+// path ending in "/", or the file, the numbered folder or the folder holding that is not the
+// user's alone.
 std::optional<std::string> ReadHandOver(const std::string& numberedFolder);
 
 // Whether the installer whose executable is `executablePath` is a relocated copy of a split

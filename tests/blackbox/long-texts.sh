@@ -5,6 +5,7 @@
 set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
+HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(mktemp -d)
 trap 'rm -rf "$ROOT"' EXIT
 LOGIN=$(id -un)
@@ -18,21 +19,16 @@ text.2 < long.txt
 text.9 < long.txt
 DESC
 BUNDLE=$("$MAKE_BUNDLE" "$ROOT/work/setup.txt" "$ROOT/Users/$LOGIN/Desktop" | tail -1)
-export VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
+export HERE VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
 exec xvfb-run -a -s "-screen 0 800x600x24" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
+  . "$HERE/windows.sh"
   "$EXE" &
   PID=$!
   WID=$(timeout 60 xdotool search --sync --onlyvisible --name "^TTTT" | head -1) ||
     fail "the installer window did not appear"
   NAME=$(xdotool getwindowname "$WID")
   [ "${#NAME}" -lt 10000 ] || fail "the title was not shortened (${#NAME} characters)"
-  xdotool windowfocus --sync "$WID"
-  xdotool key --clearmodifiers ctrl+q
-  for _ in $(seq 1 100); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$PID" 2>/dev/null && fail "the installer did not end after Ctrl-Q"
-  STATUS=0
-  wait "$PID" || STATUS=$?
-  [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+  quit_with_ctrl_q "$WID"
   echo "ok: a 20 MB title and message are shown shortened; Ctrl-Q ended with 0"
 '

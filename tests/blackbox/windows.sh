@@ -44,3 +44,14 @@ other_window() {
   done
   true
 }
+
+# quit_with_ctrl_q ID: types Ctrl-Q into that window and waits for the installer ($PID) to end; fails
+# (through the driver's fail) unless it ends with 0.
+quit_with_ctrl_q() {
+  xdotool windowfocus --sync "$1"
+  xdotool key --clearmodifiers ctrl+q
+  echo "waiting for the installer to end after Ctrl-Q" >&2
+  STATUS=0
+  wait "$PID" || STATUS=$?
+  [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after Ctrl-Q"
+}

@@ -13,12 +13,16 @@
 
 #include "framework/HostRoot.h"
 #include "framework/UserFolders.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// A file far over the bound that costs no disk.
+constexpr uintmax_t kSparseLength = uintmax_t{256} << 20;
 
 // A folder every user may create in, as /tmp is; "mine" holds a private folder and file of ours.
 class PrivateItems : public testing::Test {
@@ -28,12 +32,15 @@ class PrivateItems : public testing::Test {
     fs::create_directory(Shared());
     fs::permissions(Shared(), fs::perms(01777));
     fw::MakePrivateFolders(Mine());
-    std::ofstream(Mine() / "text") << "ours";
-    fs::permissions(Mine() / "text", fs::perms(0600));
+    WritePrivate(Mine() / "text", "ours");
   }
   fs::path Shared() const { return root_.Path() / "shared"; }
   fs::path Mine() const { return root_.Path() / "mine"; }
   // Made by the other user, who may make them only in the shared folder.
+  static void WritePrivate(const fs::path& file, const std::string& text) {
+    testsupport::WriteBytes(file, text);
+    fs::permissions(file, fs::perms(0600));
+  }
   void MadeByAnotherUser(const std::function<bool()>& make) const {
     ASSERT_TRUE(testsupport::AsUnprivilegedUser(make));
   }
@@ -84,6 +91,11 @@ TEST_F(PrivateItems, AFileIsReadOnlyWhenItIsTheUsersAlone) {
   fs::permissions(Mine() / "open", fs::perms(0644));
   fs::create_symlink(Mine() / "text", Mine() / "link");
   ASSERT_EQ(::mkfifo((Mine() / "fifo").c_str(), 0600), 0);
+  const std::string longest(fw::kMaxPrivateFileBytes, 'x');
+  WritePrivate(Mine() / "longest", longest);
+  WritePrivate(Mine() / "longer", longest + "x");
+  WritePrivate(Mine() / "sparse", "");
+  fs::resize_file(Mine() / "sparse", kSparseLength);
   struct Case {
     const char* name;
     fs::path file;
@@ -97,11 +109,26 @@ TEST_F(PrivateItems, AFileIsReadOnlyWhenItIsTheUsersAlone) {
       {"a FIFO, never waited on", Mine() / "fifo", std::nullopt},
       {"a folder", Mine(), std::nullopt},
       {"missing", Mine() / "none", std::nullopt},
+      {"as long as the bound", Mine() / "longest", longest},
+      {"a byte over the bound", Mine() / "longer", std::nullopt},
+      {"a sparse file far over the bound", Mine() / "sparse", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(fw::ReadPrivateFile(c.file), c.text);
+    const auto text = fw::ReadPrivateFile(c.file);
+    EXPECT_EQ(text.has_value(), c.text.has_value()) << (text ? text->size() : 0) << " bytes read";
+    if (text && c.text) EXPECT_TRUE(*text == *c.text) << text->size() << " bytes read";
   }
+}
+
+// A file over the bound is turned away before its bytes are read: its length costs no memory.
+TEST_F(PrivateItems, AFileOverTheBoundIsNotReadIntoMemory) {
+  if (!testsupport::kMeasuresMemory) GTEST_SKIP() << "memory is measured only without the sanitizers";
+  WritePrivate(Mine() / "sparse", "");
+  fs::resize_file(Mine() / "sparse", kSparseLength);
+  const uint64_t before = testsupport::ResetPeakMemory();
+  EXPECT_FALSE(fw::ReadPrivateFile(Mine() / "sparse").has_value());
+  EXPECT_LT(testsupport::PeakMemory() - before, 4 * testsupport::kMiB);
 }
 
 // The installer's state folders are made private, and one that is not the user's alone is never used.

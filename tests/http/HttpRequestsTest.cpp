@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-
 #include "framework/Application.h"
 #include "framework/TestHooks.h"
 #include "framework/Timer.h"
 #include "http/HttpProgress.h"
 #include "http/HttpRequests.h"
 #include "tests/support/HttpServers.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {
@@ -113,29 +111,10 @@ TEST(HttpGet, VerifiesTheServersCertificate) {
   EXPECT_EQ(Get(server.Url("/status/200?body=secret"), 10).result, "secret");
 }
 
-// The sanitizers' own memory would be counted: memory is measured only without them.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kMeasuresMemory = false;
-#else
-constexpr bool kMeasuresMemory = true;
-#endif
-
-constexpr uint64_t kMiB = uint64_t{1} << 20;
-
-// The process's peak resident memory in bytes, since the last reset.
-uint64_t PeakMemory() {
-  std::ifstream status("/proc/self/status");
-  const std::string text((std::istreambuf_iterator<char>(status)), std::istreambuf_iterator<char>());
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(R"(VmHWM:\s+(\d+) kB)"))) return 0;
-  return std::stoull(match[1]) * 1024;
-}
-
-// Makes the current resident memory the peak, and returns it.
-uint64_t ResetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-  return PeakMemory();
-}
+using testsupport::kMeasuresMemory;
+using testsupport::kMiB;
+using testsupport::PeakMemory;
+using testsupport::ResetPeakMemory;
 
 // Servers as a user's network could have them. Each ends as an error would (""), in its time,
 // with the connection closed by us, and with memory bounded by 1.3 x what was received + 64 MiB,

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/Application.h"
@@ -174,12 +175,22 @@ TEST_F(Relocation, TheCopyLandsInItsNumberedFolderBesideTheHandOverReplacingAnEa
   EXPECT_EQ(SplitSetup::ReadHandOver(temporary + "1234/"), kDisk);
 }
 
-TEST_F(Relocation, TheHandOverNamesAnAbsoluteFolderOrNothing) {
+TEST_F(Relocation, TheHandOverNamesAnAbsoluteFolderWithinTheBoundOrNothing) {
   const std::string folder = TemporaryPath() + "1234/";
   EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);  // none written
-  for (const std::string text : {"", "/Volumes/Disk", "Volumes/Disk/", "/"}) {
+  const std::string longest = "/" + std::string(fw::kMaxPrivateFileBytes - 2, 'a') + "/";
+  const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+      {"", std::nullopt},
+      {"/Volumes/Disk", std::nullopt},
+      {"Volumes/Disk/", std::nullopt},
+      {"/", "/"},
+      {longest, longest},
+      {"/a" + longest, std::nullopt},  // a byte over the bound
+  };
+  for (const auto& [text, read] : cases) {
+    SCOPED_TRACE(text.substr(0, 20) + " (" + std::to_string(text.size()) + " bytes)");
     WriteHandOver(folder, text);
-    EXPECT_EQ(SplitSetup::ReadHandOver(folder), text == "/" ? std::optional<std::string>("/") : std::nullopt) << text;
+    EXPECT_TRUE(SplitSetup::ReadHandOver(folder) == read);
   }
 }
 
