@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "framework/BoundedRead.h"
+
 namespace fw {
 
 std::optional<BinaryStream> BinaryStream::Opened(const FolderItem& item, Access access,
@@ -69,6 +71,8 @@ int64_t BinaryStream::ReadAt(int64_t offset, std::span<char> bytes) const {
   }
   return static_cast<int64_t>(done);
 }
+
+std::optional<std::string> BinaryStream::ReadWhole(size_t maxBytes) const { return ReadWithin(fd_, maxBytes); }
 
 size_t BinaryStream::WriteAt(int64_t offset, std::span<const char> bytes) {
   size_t done = 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "framework/FileIdentity.h"
 #include "framework/FolderItem.h"
@@ -35,6 +36,9 @@ class BinaryStream {
   // Reads up to bytes.size() bytes from `offset`: fewer only at the end of the file, -1
   // when reading fails.
   int64_t ReadAt(int64_t offset, std::span<char> bytes) const;
+  // The whole file when it holds at most `maxBytes`; none when it holds more or reading fails.
+  // Memory stays within the smaller of the file's length and `maxBytes`, a sparse file's too.
+  std::optional<std::string> ReadWhole(size_t maxBytes) const;
   // Writes `bytes` at `offset`; the number of bytes written, fewer than given when writing
   // failed.
   size_t WriteAt(int64_t offset, std::span<const char> bytes);

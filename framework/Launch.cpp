@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/BinaryStream.h"
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
 #include "framework/PropertyList.h"
@@ -131,9 +132,10 @@ std::optional<FolderItem> BundleProgram(const FolderItem& bundle) {
   const FolderItem contents = bundle.Child("Contents");
   std::string name = bundle.Name();
   name.resize(name.size() > 4 ? name.size() - 4 : 0);  // without ".app"
-  std::string plist;
-  if (contents.Child("Info.plist").ReadAll(plist)) {
-    if (auto named = PropertyList::TopLevelString(plist, "CFBundleExecutable"); named && !named->empty())
+  // A property list over the bound names no program, as one without the key.
+  const auto file = BinaryStream::Open(contents.Child("Info.plist"), BinaryStream::Access::Read);
+  if (const auto plist = file ? file->ReadWhole(PropertyList::kMaxBytes) : std::nullopt) {
+    if (auto named = PropertyList::TopLevelString(*plist, "CFBundleExecutable"); named && !named->empty())
       name = std::move(*named);
   }
   // The name comes from the bundle: it may only pick a program inside Contents/MacOS.

@@ -32,7 +32,8 @@ std::optional<std::string> StringIn(QXmlStreamReader& xml, const QString& wanted
 }  // namespace
 
 std::optional<std::string> TopLevelString(std::string_view text, std::string_view key) {
-  QXmlStreamReader xml(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  // The reader works on the caller's bytes, which outlive it: no copy of a file's text.
+  QXmlStreamReader xml(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
   if (!NextChild(xml) || xml.name() != u"plist") return std::nullopt;
   if (!NextChild(xml) || xml.name() != u"dict") return std::nullopt;
   std::optional<std::string> value = StringIn(xml, QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size())));

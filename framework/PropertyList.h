@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -8,6 +9,9 @@ namespace fw {
 
 // The XML form of a property list, as a bundle's "Contents/Info.plist" holds it.
 namespace PropertyList {
+
+// The longest property list that is read: a bundle's is a few KiB.
+inline constexpr size_t kMaxBytes = size_t{1} << 20;
 
 // The text of `key` in the top-level dictionary, when its value is a string; none for
 // another kind of value, a missing key, a key only found in a nested dictionary, or text

@@ -11,8 +11,10 @@
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
 #include "framework/Launch.h"
+#include "framework/PropertyList.h"
 #include "framework/TestHooks.h"
 #include "tests/peer/PeerBundle.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -49,16 +51,30 @@ TEST_F(Launching, StartsTheProgramTheBundlesInfoNames) {
   EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "started Runner");
 }
 
-TEST(BundleProgram, InfoPlistNamesItElseTheBundlesName) {
+// A property list far over the bound that costs no disk.
+constexpr uintmax_t kSparseLength = uintmax_t{256} << 20;
+
+void WriteInfoPlist(const fs::path& bundle, const std::string& text, uintmax_t sparseLength) {
+  fs::create_directories(bundle / "Contents/MacOS");
+  testsupport::WriteBytes(bundle / "Contents/Info.plist", text);
+  if (sparseLength > 0) fs::resize_file(bundle / "Contents/Info.plist", sparseLength);
+}
+
+TEST(BundleProgram, InfoPlistWithinTheBoundNamesItElseTheBundlesName) {
   testsupport::TempFolder root;
   fw::HostRoot::Set(root.Path());
   const auto plist = [](const std::string& value) {
     return "<plist version=\"1.0\"><dict><key>CFBundleExecutable</key><string>" + value + "</string></dict></plist>";
   };
+  // Blanks after the document make a well-formed property list of any length.
+  const auto plistOfLength = [&plist](size_t length) {
+    return plist("Runner") + std::string(length - plist("Runner").size(), '\n');
+  };
   struct Case {
     std::string what;
     std::optional<std::string> infoPlist;  // none: no Info.plist
     std::optional<std::string> program;
+    uintmax_t sparseLength = 0;  // else the file is made this long by a hole after the text
   };
   const std::vector<Case> cases = {
       {"named", plist("Runner"), "/A/Tool.app/Contents/MacOS/Runner"},
@@ -67,18 +83,34 @@ TEST(BundleProgram, InfoPlistNamesItElseTheBundlesName) {
       {"not a property list", "not xml", "/A/Tool.app/Contents/MacOS/Tool"},
       {"a path out of the bundle", plist("../../../bin/sh"), std::nullopt},
       {"the parent folder", plist(".."), std::nullopt},
+      {"named, as long as the bound", plistOfLength(fw::PropertyList::kMaxBytes), "/A/Tool.app/Contents/MacOS/Runner"},
+      {"named, a byte over the bound", plistOfLength(fw::PropertyList::kMaxBytes + 1), "/A/Tool.app/Contents/MacOS/Tool"},
+      {"named, then a hole far over the bound", plist("Runner"), "/A/Tool.app/Contents/MacOS/Tool", kSparseLength},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(root.Path() / "A");
     fs::create_directories(root.Path() / "A/Tool.app/Contents/MacOS");
-    if (c.infoPlist) root.Write("A/Tool.app/Contents/Info.plist", *c.infoPlist);
+    if (c.infoPlist) WriteInfoPlist(root.Path() / "A/Tool.app", *c.infoPlist, c.sparseLength);
     const auto program = fw::BundleProgram(fw::FolderItem("/A/Tool.app"));
     ASSERT_EQ(program.has_value(), c.program.has_value());
     if (program) {
       EXPECT_EQ(program->NativePath(), *c.program);
     }
   }
+}
+
+// An Info.plist over the bound is turned away before its bytes are read: its length costs no memory.
+TEST(BundleProgram, AnInfoPlistOverTheBoundIsNotReadIntoMemory) {
+  if (!testsupport::kMeasuresMemory) GTEST_SKIP() << "memory is measured only without the sanitizers";
+  testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
+  WriteInfoPlist(root.Path() / "A/Tool.app", "", kSparseLength);
+  const uint64_t before = testsupport::ResetPeakMemory();
+  const auto program = fw::BundleProgram(fw::FolderItem("/A/Tool.app"));
+  EXPECT_LT(testsupport::PeakMemory() - before, 4 * testsupport::kMiB);
+  ASSERT_TRUE(program);
+  EXPECT_EQ(program->NativePath(), "/A/Tool.app/Contents/MacOS/Tool");
 }
 
 TEST_F(Launching, StartsAnExecutableFileItself) {
