@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/AppleEventFrame.h"
 #include "framework/AppleEventSocket.h"
@@ -42,16 +43,34 @@ class AppleEventListener {
 
   bool Listening() const { return socket_.Valid(); }
 
-  // The next well-formed event from a process of this user, waiting up to `wait` for it.
-  // Connections from other users and malformed frames are closed unanswered and skipped.
+  // The next well-formed event from a process of this user whose sender still waits for it,
+  // waiting up to `wait` for it and never longer, whatever the connections do. Frames are read
+  // side by side: a connection that stalls holds up no other, and is closed once it has had
+  // kFrameAllowance for its frame. Connections from other users, malformed frames and frames
+  // whose sender has gone are closed unanswered and skipped.
   std::optional<ReceivedAppleEvent> Receive(std::chrono::milliseconds wait);
 
+  // How long a sender may take to deliver its frame once it is connected.
+  static constexpr std::chrono::seconds kFrameAllowance{2};
+
  private:
-  std::optional<ReceivedAppleEvent> Take(eventsocket::UniqueFd connection);
+  // A connection whose frame is still arriving.
+  struct PendingFrame {
+    eventsocket::UniqueFd connection;
+    eventsocket::Clock::time_point allowanceEnd;
+    std::string bytes;
+  };
+
+  void Accept();
+  // The first whole frame of the pending connections as an event; drops the connections that
+  // ended, sent a malformed frame or ran out of their allowance.
+  std::optional<ReceivedAppleEvent> NextWholeFrame();
 
   eventsocket::EventFolder folder_;
   std::string signature_;
   eventsocket::UniqueFd socket_;
+  std::optional<eventsocket::SocketIdentity> bound_;  // the socket file this listener made
+  std::vector<PendingFrame> pending_;
 };
 
 }  // namespace fw

@@ -1,7 +1,9 @@
 #include "framework/AppleEventSocket.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,8 +53,15 @@ std::optional<sockaddr_un> EventFolder::Address(std::string_view signature) cons
   return address;
 }
 
-void EventFolder::Remove(std::string_view signature) const {
-  if (Usable()) ::unlinkat(fd_.Get(), std::string(signature).c_str(), 0);
+std::optional<SocketIdentity> EventFolder::Identity(std::string_view signature) const {
+  struct stat info {};
+  if (!Usable() || ::fstatat(fd_.Get(), std::string(signature).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return std::nullopt;
+  return SocketIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
+void EventFolder::Remove(std::string_view signature, const SocketIdentity& identity) const {
+  if (Identity(signature) == identity) ::unlinkat(fd_.Get(), std::string(signature).c_str(), 0);
 }
 
 int MillisecondsUntil(Clock::time_point deadline) {

@@ -2,6 +2,7 @@
 #include <sys/un.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -37,6 +38,14 @@ class UniqueFd {
 // "<home>/.cache/vornel/events" of the current user below the host root.
 std::filesystem::path FolderForCurrentUser();
 
+// Which file (the socket of a receiver, or what else lies under its name) a name in the event
+// folder held when it was looked at.
+struct SocketIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  friend bool operator==(const SocketIdentity&, const SocketIdentity&) = default;
+};
+
 // The event folder, created when missing (each new level 0700) and held open once it has
 // passed its check, so the addresses made from it name the folder that was checked even if
 // its path is swapped afterwards.
@@ -50,8 +59,11 @@ class EventFolder {
   // The address of the receiver of `signature`; none for an unusable folder or a signature
   // that is not a four-character code or holds a "/".
   std::optional<sockaddr_un> Address(std::string_view signature) const;
-  // Removes the socket file of `signature`.
-  void Remove(std::string_view signature) const;
+  // The identity of what the name of `signature` holds (a link not followed); none when nothing.
+  std::optional<SocketIdentity> Identity(std::string_view signature) const;
+  // Removes the socket file of `signature` while it is still the one `identity` names: a receiver
+  // that bound a new socket under that name keeps it.
+  void Remove(std::string_view signature, const SocketIdentity& identity) const;
 
  private:
   UniqueFd fd_;

@@ -3,7 +3,8 @@
 #   1. installs the Debian packages the project needs (only those missing), checks the layers' includes;
 #   2. a normal build and all its tests (unit, end-to-end on real bundles, black-box under Xvfb);
 #   3. the same under AddressSanitizer + UndefinedBehaviorSanitizer; any report fails;
-#   4. the tests of the threaded code (HTTP transfer, worker thread, timer) under ThreadSanitizer;
+#   4. the tests of the threaded code (HTTP transfer, worker thread, timer, zip handler, Apple events)
+#      under ThreadSanitizer;
 #   5. each fuzz target for a bounded time under the same sanitizers (FUZZ_SECONDS, default 30).
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -32,7 +33,7 @@ cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNE
 ninja -C "$ROOT/build/tsan" http_tests framework_tests
 TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/.ci/tsan.supp" \
   ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" --timeout 300 \
-  -R '^(HttpGet|HttpPost|TLmHttp|THttpProgress|HTTPSocket|Timer|Thread|ZipHandler)\.'
+  -R '^(HttpGet|HttpPost|TLmHttp|THttpProgress|HTTPSocket|Timer|Thread|ZipHandler|AppleEvents)\.'
 
 cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_FUZZ=ON -DVORNEL_SANITIZE=ON \
   -DVORNEL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++

@@ -7,11 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -117,6 +123,30 @@ class AppleEvents : public testing::Test {
     event.SetTimeout(timeout);
     return event.Send();
   }
+  // What became of an event sent with SendText from a thread of its own while this thread received
+  // with `listener`, one wait of `wait` after another until an event came or the sender was done.
+  struct Delivery {
+    std::optional<std::string> received;  // the direct object of the event taken
+    bool acknowledged = false;
+    bool sent = false;
+  };
+  static Delivery SendWhileReceiving(fw::AppleEventListener& listener, const std::string& text,
+                                     std::chrono::milliseconds wait) {
+    Delivery delivery;
+    std::atomic<bool> senderDone{false};
+    std::thread sender([&] {
+      delivery.sent = SendText(text);
+      senderDone = true;
+    });
+    std::optional<fw::ReceivedAppleEvent> event;
+    while (!event && !senderDone) event = listener.Receive(wait);
+    if (event) {
+      delivery.received = event->Message().Parameter("----");
+      delivery.acknowledged = event->Acknowledge();
+    }
+    sender.join();
+    return delivery;
+  }
 
   testsupport::TempFolder root_;
 };
@@ -125,6 +155,50 @@ unsigned Mode(const fs::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 0777 : 0;
 }
+
+// Connections of this user to a receiver that never send a byte: made one after another on a
+// thread of their own as the receiver's queue lets them in, and held open until this goes.
+class SilentConnections {
+ public:
+  SilentConnections(const sockaddr_un& address, size_t count)
+      : thread_([this, address, count] { Connect(address, count); }) {}
+  ~SilentConnections() {
+    stop_ = true;
+    thread_.join();
+  }
+  SilentConnections(const SilentConnections&) = delete;
+  SilentConnections& operator=(const SilentConnections&) = delete;
+
+  // Waits until `count` are connected; false when they are not within a minute.
+  bool WaitUntilConnected(size_t count) {
+    std::unique_lock lock(mutex_);
+    return connected_.wait_for(lock, std::chrono::minutes(1), [&] { return connections_.size() >= count; });
+  }
+
+ private:
+  void Connect(const sockaddr_un& address, size_t count) {
+    while (!stop_ && Connected() < count) {
+      fw::eventsocket::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the receiver's queue is full
+        continue;
+      }
+      const std::lock_guard lock(mutex_);
+      connections_.push_back(std::move(socket));
+      connected_.notify_all();
+    }
+  }
+  size_t Connected() {
+    const std::lock_guard lock(mutex_);
+    return connections_.size();
+  }
+
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable connected_;
+  std::vector<fw::eventsocket::UniqueFd> connections_;
+  std::thread thread_;
+};
 
 TEST_F(AppleEvents, ReachTheReceiverOfTheirSignatureWhichAcknowledges) {
   testsupport::EventReceiver viewer("wvtk");
@@ -254,6 +328,47 @@ TEST_F(AppleEvents, OneLiveReceiverPerSignatureAndTheSocketOfAnEndedOneIsReplace
   testsupport::EventReceiver viewer("wvtk");
   EXPECT_TRUE(viewer.Listening());
   EXPECT_TRUE(SendText("to the new receiver"));
+}
+
+// A receiving program waits for events one wait after another; 40 connections that never send
+// hold up neither its waits nor a genuine sender among them, whose time-out is far below what
+// the silent ones would cost one after another.
+TEST_F(AppleEvents, SilentConnectionsHoldUpNeitherTheReceiverNorAGenuineSender) {
+  fw::AppleEventListener listener("wvtk");
+  ASSERT_TRUE(listener.Listening());
+  SilentConnections silent(Address(Folder() / "wvtk"), 40);
+  ASSERT_TRUE(silent.WaitUntilConnected(16)) << "the receiver's queue is full of silent connections";
+  const Delivery delivery = SendWhileReceiving(listener, "behind the silent ones", std::chrono::milliseconds(1000));
+  EXPECT_EQ(delivery.received, "behind the silent ones");
+  EXPECT_TRUE(delivery.acknowledged);
+  EXPECT_TRUE(delivery.sent);
+}
+
+// A sender that gave up before the receiver came to its frame reported a failure: the event is
+// not delivered afterwards. One that still waits is.
+TEST_F(AppleEvents, AnEventIsDeliveredOnlyWhileItsSenderStillWaits) {
+  fw::AppleEventListener listener("wvtk");
+  EXPECT_FALSE(SendText("given up", 1)) << "nobody took the event within its time-out";
+  EXPECT_FALSE(listener.Receive(std::chrono::milliseconds(500)));
+
+  const Delivery delivery = SendWhileReceiving(listener, "still waiting", std::chrono::seconds(10));
+  EXPECT_EQ(delivery.received, "still waiting");
+  EXPECT_TRUE(delivery.acknowledged);
+  EXPECT_TRUE(delivery.sent);
+}
+
+// A receiver whose socket file went (the user's cache cleared) lets a newer receiver bind under the
+// same signature; its end leaves the newer one's socket in place.
+TEST_F(AppleEvents, AReceiverThatEndsLeavesTheSocketOfANewerOne) {
+  auto older = std::make_unique<testsupport::EventReceiver>("wvtk");
+  ASSERT_TRUE(older->Listening());
+  ASSERT_TRUE(fs::remove(Folder() / "wvtk"));
+  testsupport::EventReceiver newer("wvtk");
+  ASSERT_TRUE(newer.Listening());
+  older.reset();
+  EXPECT_TRUE(fs::exists(Folder() / "wvtk"));
+  EXPECT_TRUE(SendText("to the newer receiver"));
+  EXPECT_EQ(newer.Texts(), std::vector<std::string>{"to the newer receiver"});
 }
 
 }  // namespace
