@@ -11,7 +11,7 @@ namespace fw {
 
 std::optional<std::string> ReadWithin(int fd, size_t maxBytes) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || info.st_size < 0 || static_cast<uint64_t>(info.st_size) > maxBytes)
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > maxBytes)
     return std::nullopt;
   // One byte beyond the length tells a file that grew since; it may grow up to one beyond the bound.
   std::string bytes(static_cast<size_t>(info.st_size) + 1, '\0');

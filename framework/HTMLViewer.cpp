@@ -1,22 +1,23 @@
 #include "framework/HTMLViewer.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QImage>
 #include <QTextBrowser>
 #include <QUrl>
-#include <cerrno>
+#include <optional>
+#include <string>
 
+#include "framework/BoundedRead.h"
 #include "framework/Desktop.h"
 
 namespace fw {
 namespace {
 
 // Far more than any picture or style sheet of a setup's notes.
-constexpr qint64 kMaxResourceBytes = qint64{16} << 20;
+constexpr size_t kMaxResourceBytes = size_t{16} << 20;
 
 // The bytes of the regular file at `path`, when it is one of at most kMaxResourceBytes, reached
 // without a link in its last component; else none. Opened without blocking: a FIFO would never
@@ -24,22 +25,10 @@ constexpr qint64 kMaxResourceBytes = qint64{16} << 20;
 QByteArray RegularFileBytes(const QString& path) {
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {};
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxResourceBytes;
-  QByteArray bytes;
-  if (ok) bytes.reserve(info.st_size);
-  char chunk[1 << 16];
-  while (ok) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    ok = got >= 0;
-    if (got <= 0) break;
-    bytes.append(chunk, got);
-    ok = bytes.size() <= kMaxResourceBytes;  // a file that grew since
-  }
+  const std::optional<std::string> bytes = ReadWithin(fd, kMaxResourceBytes);
   ::close(fd);
-  if (!ok) return {};
-  return bytes;
+  if (!bytes) return {};
+  return QByteArray(bytes->data(), static_cast<qsizetype>(bytes->size()));
 }
 
 // The picture `bytes` hold, else an empty 1 x 1 one: never a null image.

@@ -73,9 +73,8 @@ std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path) {
   // Non-blocking, so that a FIFO in the file's place cannot hang the open.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct stat info {};
   std::optional<std::string> text;
-  if (UsersAlone(fd) && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) text = ReadWithin(fd, kMaxPrivateFileBytes);
+  if (UsersAlone(fd)) text = ReadWithin(fd, kMaxPrivateFileBytes);
   ::close(fd);
   return text;
 }
