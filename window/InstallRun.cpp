@@ -46,10 +46,12 @@ void MorvexWindow::OKBtnClicked() {
   std::string options;
   if (!SelectChoiceAndOptions(choice, options) || fw::QuitRequested()) return;
   ExpandFolder();
-  if (fw::QuitRequested()) return;
+  const bool quitInPayload = fw::QuitRequested();
   // After a relocation the copy installs; this process has nothing to expand.
-  if (!fRelocationUndertaken) ExpandChoiceAndOptions(choice, options);
-  fw::Quit(0);
+  if (!quitInPayload && !fRelocationUndertaken) ExpandChoiceAndOptions(choice, options);
+  // Nothing more goes into the target: another run may have it.
+  fTargetLock.reset();
+  if (!quitInPayload) fw::Quit(0);
 }
 
 void MorvexWindow::InfoBtnClicked() {

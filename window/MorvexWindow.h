@@ -9,6 +9,7 @@
 #include "framework/MenuBar.h"
 #include "framework/ProgressBar.h"
 #include "framework/PushButton.h"
+#include "framework/TargetLock.h"
 #include "framework/Window.h"
 #include "setup/InstallSettings.h"
 
@@ -100,6 +101,8 @@ class MorvexWindow : public fw::Window, public InstallSettings {
 
   // Set once this installer has relocated itself: the copy installs, this process does not.
   bool fRelocationUndertaken = false;
+  // Taken by the payload step once the target is known, held until the install run ends.
+  std::optional<fw::TargetLock> fTargetLock;
 
  private:
   fw::MenuItem* MenuItemNamed(const std::string& name) const;

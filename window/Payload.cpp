@@ -5,6 +5,7 @@
 #include "framework/Application.h"
 #include "framework/Launch.h"
 #include "framework/MsgBox.h"
+#include "framework/TargetLock.h"
 #include "framework/Ticks.h"
 #include "install/PayloadStep.h"
 #include "library/ApplicationPath.h"
@@ -139,6 +140,15 @@ void MorvexWindow::ExpandFolder() {
       return;
     }
     base = picked + ViewConst::GetPathSeparator();
+  }
+  // Another run of the user's on this target (or a lock folder others may enter) leaves it
+  // untouched. This process's own earlier lock goes first: a second one on the file is refused.
+  fTargetLock.reset();
+  fTargetLock = fw::TargetLock::Take(base, name);
+  if (!fTargetLock) {
+    fTargetFolder = "";
+    ShowInstallationFailed(*this);
+    return;
   }
   PayloadStep::Attempt attempt;
   attempt.archivePath = base + name + ".zip";

@@ -67,6 +67,7 @@ void MorvexWindow::DoStartup() {
       ExpandFolder();
       // A quit in the payload step (No to a further disc, say) ends the installation there.
       if (!fw::QuitRequested()) ExpandChoiceAndOptions(choice, options);
+      fTargetLock.reset();
     }
     // Also after Quit in a selection dialog: a hidden window would leave nothing to quit with.
     fw::Quit(0);

@@ -18,8 +18,10 @@
 #include "framework/Application.h"
 #include "framework/Launch.h"
 #include "framework/SpecialFolder.h"
+#include "framework/TargetLock.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
+#include "framework/UserFolders.h"
 #include "framework/ZipHandler.h"
 #include "install/PayloadStep.h"
 #include "install/SplitSetup.h"
@@ -27,6 +29,7 @@
 #include "tests/window/InstallerTest.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/HttpServers.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/SmallDisk.h"
@@ -625,6 +628,139 @@ TEST_F(Payload, ATargetNameThatIsNoItemNameStopsBeforeAnythingIsTouched) {
     EXPECT_EQ(Window().fTargetFolder, "");
     EXPECT_EQ(Snapshot(root_.Path()), before);
   }
+}
+
+// Whether a second process can have the target's lock now.
+bool TakenElsewhere(const std::string& folder, const std::string& name) {
+  const testsupport::HeldChild other([&](const testsupport::HeldChild::Hold& hold) {
+    if (const auto lock = fw::TargetLock::Take(folder, name)) hold();
+  });
+  return other.Held();
+}
+
+// Another run of the user's on the target (a second process holding its lock) stops the step
+// before anything is touched: the installation a killed run left set aside is not put back, no
+// question comes, nothing is copied. The target is the folder, however it is reached, and the
+// bare name, in a patch run too; other targets are free.
+TEST_F(Payload, ARunOnTheSameTargetStopsTheStepBeforeAnythingIsTouched) {
+  fs::create_directories(Host("/Volumes/Data"));
+  fs::create_directory_symlink(Host("/Applications"), Host("/Volumes/Link"));
+  struct Case {
+    std::string what;
+    std::string folder;  // of the other run's target
+    std::string name;
+    bool patch;
+    bool stopped;
+  };
+  const std::vector<Case> cases = {
+      {"the same target", "/Applications/", "Sample Product", false, true},
+      {"the same folder through a link", "/Volumes/Link", "Sample Product", false, true},
+      {"a patch of the same target", "/Applications/", "Sample Product", true, true},
+      {"another name", "/Applications/", "Sample Product 2", false, false},
+      {"the same name in another folder", "/Volumes/Data/", "Sample Product", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    root_.Write("Applications/Sample Product/old file", "old");
+    ASSERT_TRUE(PayloadStep::SetAside(kProduct));  // as a killed run left it
+    auto contents = Contents();
+    contents.dataFields[7] = "1";
+    if (c.patch) contents.textFields[13] = "1";
+    WriteInstaller(contents);
+    // The last case's run has ended; a child made while it held the lock would hold it too.
+    Window().fTargetLock.reset();
+    const testsupport::HeldChild other([&](const testsupport::HeldChild::Hold& hold) {
+      if (const auto lock = fw::TargetLock::Take(c.folder, c.name)) hold();
+    });
+    ASSERT_TRUE(other.Held());
+    if (c.stopped) {
+      ExpectAFailureThatChangesNothing();
+      continue;
+    }
+    testsupport::ScriptedUser user;
+    user.Press("OKBtn");  // the installation put back is replaced
+
+    Window().ExpandFolder();
+
+    EXPECT_EQ(user.Seen().size(), 1u);
+    EXPECT_EQ(Window().fTargetFolder, kProduct);
+    EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+  }
+}
+
+// The system lets go of a run's lock when its process ends, however it ends.
+TEST_F(Payload, TheTargetIsFreeOnceTheProcessHoldingItEnds) {
+  WriteInstaller(Contents());
+  testsupport::HeldChild other([](const testsupport::HeldChild::Hold& hold) {
+    if (const auto lock = fw::TargetLock::Take("/Applications/", "Sample Product")) hold();
+  });
+  ASSERT_TRUE(other.Held());
+  ExpectAFailureThatChangesNothing();
+
+  other.Kill();
+  WriteInstaller(Contents());
+  Window().ExpandFolder();
+
+  EXPECT_EQ(Window().fTargetFolder, kProduct);
+  EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+}
+
+// A lock folder others may enter or swap could be held against the user, or emptied under a run:
+// it is treated as the other private folders are, and nothing is installed.
+TEST_F(Payload, ALockFolderThatIsNotTheUsersAloneStopsTheStep) {
+  const fs::path locks = Host(fw::UserHomeText() + "/.cache/vornel/locks");
+  const fs::path elsewhere = root_.Path() / "elsewhere";
+  struct Case {
+    std::string what;
+    std::function<void()> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"open to others", [&] { fs::permissions(locks, fs::perms(0777)); }},
+      {"a link to a private folder",
+       [&] {
+         fs::rename(locks, elsewhere);
+         fs::create_directory_symlink(elsewhere, locks);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(locks);
+    fs::remove_all(elsewhere);
+    fw::MakePrivateFolders(locks);
+    c.spoil();
+    WriteInstaller(Contents());
+    ExpectAFailureThatChangesNothing();
+  }
+}
+
+// The run holds its target from the payload step to its end, through the release notes, and
+// lets go as it ends, though the execute-after program it started still runs.
+TEST_F(Payload, TheRunHoldsItsTargetUntilItEnds) {
+  auto contents = Contents();
+  contents.executeAfter = peer::Program();
+  contents.extraFiles = {{"peer.script", "await go\n", {}}};
+  contents.textFields[28] = "Release notes";
+  const auto bundle = WriteInstaller(contents);
+  std::vector<bool> takenAtLaunches;  // of the archive and the program
+  fw::BeforeLaunchingForTests(
+      [&](const std::string&) { takenAtLaunches.push_back(TakenElsewhere("/Applications/", "Sample Product")); });
+  std::optional<bool> takenAtNotes;
+  testsupport::ScriptedUser user;
+  user.Then([&](fw::Window& notes) {
+    takenAtNotes = TakenElsewhere("/Applications/", "Sample Product");
+    testsupport::PressControl(notes, "OKBtn");
+  });
+
+  Window().OKBtnClicked();
+
+  EXPECT_GE(takenAtLaunches.size(), 2u);
+  EXPECT_EQ(std::count(takenAtLaunches.begin(), takenAtLaunches.end(), true), 0);
+  EXPECT_EQ(takenAtNotes, std::optional<bool>(false));
+  EXPECT_TRUE(fw::QuitRequested());
+  EXPECT_TRUE(TakenElsewhere("/Applications/", "Sample Product"));
+  testsupport::WriteBytes(bundle.resources / "go", "");
+  EXPECT_TRUE(peer::WaitUntilFinished(bundle));
 }
 
 // The wait lasts the estimate even when the unpacking is done at once, and for as long as the

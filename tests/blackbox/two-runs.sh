@@ -1,0 +1,158 @@
+#!/bin/sh
+# Two installers of the sample product on one target at once, real binaries under Xvfb. The first
+# replaces an installation of the product and is held still (SIGSTOP) once its payload is on its
+# way; a second installer then runs to its payload step. That one must change nothing and end
+# with 0; the first, let go on (SIGCONT), must end with 0 and leave its product, and nothing else,
+# in the Applications folder.
+#   two-runs.sh INSTALLER MAKE-BUNDLE ARTIFACT-FOLDER SCENARIO
+# Scenarios: second-damaged (the second's "Data2" cut in half), second-quit (the second's payload
+# is whole, and the person quits it with Ctrl+Q once it works on the product). A message the
+# second shows is kept as a screenshot and answered with OK.
+set -eu
+INSTALLER=$(realpath "$1")
+MAKE_BUNDLE=$(realpath "$2")
+ARTIFACTS=$3
+SCENARIO=$4
+HERE=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$ARTIFACTS"
+ARTIFACTS=$(realpath "$ARTIFACTS")
+NAME="two-runs-$SCENARIO"
+
+case "${STAGE:-setup}" in
+setup)
+  ROOT=$(mktemp -d)
+  trap 'rm -rf "$ROOT"' EXIT
+  LOGIN=$(id -un)
+  DESKTOP="$ROOT/Users/$LOGIN/Desktop"
+  mkdir -p "$ROOT/Applications" "$DESKTOP/first" "$DESKTOP/second"
+  # The products differ in the size of their filler: 12 MiB makes the first's unpacking wait last.
+  FIRST=$(SAMPLE_FILLER_MIB=12 "$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$DESKTOP/first" |
+    tail -1)
+  SECOND=$(SAMPLE_FILLER_MIB=3 "$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$DESKTOP/second" |
+    tail -1)
+  case "$SCENARIO" in
+    second-damaged)
+      DATA2="$SECOND/Contents/Resources/Data2"
+      truncate -s $(($(stat -c %s "$DATA2") / 2)) "$DATA2" ;;
+    second-quit) ;;
+    *) echo "FAIL: unknown scenario $SCENARIO" >&2; exit 1 ;;
+  esac
+  PRODUCT="$ROOT/Applications/Sample Product"
+  mkdir -p "$PRODUCT/Documents"
+  printf 'Sample Product 1.0\n' >"$PRODUCT/README.txt"
+  printf 'my notes\n' >"$PRODUCT/Documents/Notes.txt"
+  EXECUTABLE=$(basename "$INSTALLER")
+  VORNEL_HOST_ROOT="$ROOT" FIRST_EXE="$FIRST/Contents/MacOS/$EXECUTABLE" \
+    SECOND_EXE="$SECOND/Contents/MacOS/$EXECUTABLE" STAGE=inside \
+    xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  fail() { echo "FAIL: $*" >&2; exit 1; }
+  [ "$(ls -A "$ROOT/Applications")" = "Sample Product" ] ||
+    fail "the Applications folder holds: $(ls -A "$ROOT/Applications" | tr '\n' '|')"
+  [ "$(cat "$PRODUCT/README.txt")" = "Sample Product 2.0" ] || fail "the new product is not in place"
+  [ "$(stat -c %s "$PRODUCT/Documents/filler")" -eq $((12 * 1048576)) ] || fail "the product is not the first run's"
+  [ "$(cat "$PRODUCT/Documents/Tools.txt")" = "Standard tools" ] || fail "the first run's choice is not in place"
+  [ ! -e "$PRODUCT/Documents/Notes.txt" ] || fail "the old installation's files are mixed in"
+  echo "ok: $SCENARIO: the second installer changed nothing, the first installed its product; screenshots $ARTIFACTS/$NAME*.png"
+  ;;
+inside)
+  FIRST_PID=
+  SECOND_PID=
+  fail() {
+    echo "FAIL: $*" >&2
+    import -window root "$ARTIFACTS/$NAME-stuck.png" || true
+    [ -z "$FIRST_PID" ] || kill -CONT "$FIRST_PID" 2>/dev/null || true
+    kill $FIRST_PID $SECOND_PID 2>/dev/null || true
+    exit 1
+  }
+  . "$HERE/windows.sh"
+  # shown TITLE PID SHOT: waits for that process's window, gives it the focus, keeps a screenshot
+  # SHOT.png and prints the window's id.
+  shown() {
+    ID=$(window "$1" "$2") || fail "the window \"$1\" did not appear"
+    xdotool windowfocus --sync "$ID"
+    sleep 0.5
+    import -window root "$ARTIFACTS/$3.png"
+    echo "$ID"
+  }
+  # through_options PID SHOT: Install, the notes, the agreement, the first choice and no option, as
+  # a person takes them; prints the installer window's id.
+  through_options() {
+    MAIN=$(shown "Sample Product Installer" "$1" "$2")
+    xdotool key --clearmodifiers Return   # Install
+    shown "Pre-Installation Notes" "$1" "$2-notes" >/dev/null
+    xdotool key --clearmodifiers Return   # OK
+    shown "License Agreement" "$1" "$2-agreement" >/dev/null
+    xdotool key --clearmodifiers Return   # I Agree
+    shown "Pick One Choice" "$1" "$2-choice" >/dev/null
+    xdotool key --clearmodifiers Return   # Continue
+    shown "Select Options" "$1" "$2-options" >/dev/null
+    xdotool key --clearmodifiers Return   # Continue
+    echo "$MAIN"
+  }
+  # others PID MAIN: the ids of that process's shown windows besides MAIN and a dialog still closing.
+  others() {
+    for ID in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+      [ "$ID" != "$2" ] && TITLE=$(xdotool getwindowname "$ID" 2>/dev/null) || continue
+      case "$TITLE" in "Pick One Choice" | "Select Options") continue ;; esac
+      echo "$ID"
+    done
+  }
+  # ended_with_0 PID WHICH: reaps that installer, which must have ended with 0.
+  ended_with_0() {
+    STATUS=0
+    wait "$1" || STATUS=$?
+    [ "$STATUS" -eq 0 ] || fail "the $2 installer ended with $STATUS"
+  }
+  ARCHIVE="$VORNEL_HOST_ROOT/Applications/Sample Product.zip"
+
+  "$FIRST_EXE" &
+  FIRST_PID=$!
+  FIRST_WINDOW=$(through_options "$FIRST_PID" "$NAME-first")
+  # Held once its working archive is being written: the old installation is set aside by then, and
+  # the unpacking and its wait are still to come.
+  echo "waiting for the first run's working archive" >&2
+  until [ -e "$ARCHIVE" ]; do sleep 0.02; done
+  kill -STOP "$FIRST_PID"
+  FIRST_ARCHIVE=$(stat -c %i "$ARCHIVE")
+  import -window root "$ARTIFACTS/$NAME-first-held.png"
+
+  "$SECOND_EXE" &
+  SECOND_PID=$!
+  SECOND_WINDOW=$(through_options "$SECOND_PID" "$NAME-second")
+  # Until it ends: a message of the second's is kept and answered; in second-quit, once the second
+  # works on the product (a working archive of its own), the person quits it.
+  QUIT=
+  SHOTS=0
+  echo "waiting for the second installer to end" >&2
+  while kill -0 "$SECOND_PID" 2>/dev/null; do
+    for ID in $(others "$SECOND_PID" "$SECOND_WINDOW"); do
+      SHOTS=$((SHOTS + 1))
+      sleep 0.5
+      import -window root "$ARTIFACTS/$NAME-second-message-$SHOTS.png"
+      xdotool windowfocus --sync "$ID" key --clearmodifiers Return   # OK
+      # Counted once: gone before the next look.
+      while others "$SECOND_PID" "$SECOND_WINDOW" | grep -qx "$ID"; do sleep 0.1; done
+    done
+    if [ "$SCENARIO" = second-quit ] && [ -z "$QUIT" ] && [ -e "$ARCHIVE" ] &&
+      [ "$(stat -c %i "$ARCHIVE" 2>/dev/null)" != "$FIRST_ARCHIVE" ]; then
+      xdotool windowfocus --sync "$SECOND_WINDOW" key --clearmodifiers ctrl+q
+      QUIT=yes
+    fi
+    sleep 0.1
+  done
+  ended_with_0 "$SECOND_PID" second
+  SECOND_PID=
+  [ "$SCENARIO" = second-quit ] || [ "$SHOTS" -eq 1 ] || fail "the second installer showed $SHOTS messages, not one"
+
+  kill -CONT "$FIRST_PID"
+  # It goes on as if alone: any window besides its own is a message that its run failed.
+  echo "waiting for the first installer to end" >&2
+  while kill -0 "$FIRST_PID" 2>/dev/null; do
+    [ -z "$(others "$FIRST_PID" "$FIRST_WINDOW")" ] || fail "the first installer showed a message (see $NAME-stuck.png)"
+    sleep 0.1
+  done
+  ended_with_0 "$FIRST_PID" first
+  FIRST_PID=
+  import -window root "$ARTIFACTS/$NAME-end.png"
+  ;;
+esac
