@@ -50,22 +50,23 @@ NameForAttempt Only(const std::string& name) {
 
 bool IsFolderKind(NewItemKind kind) { return kind != NewItemKind::File; }
 
-// Removes the item `name` of `folder` when it is an unmarked leftover of this user.
-void RemoveIfLeftover(int folder, const std::string& name, bool isFolder) {
+// Removes the item `name` of `folder` when it is an unmarked leftover of this user that a record
+// names, and then its record.
+void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder) {
   const UniqueFd item(::openat(folder, name.c_str(), kOpenFlags | (isFolder ? O_DIRECTORY : 0)));
   struct stat info {};
   if (!item.Valid() || ::fstat(item.Get(), &info) != 0) return;
   if ((isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || info.st_uid != ::geteuid()) return;
   if ((info.st_mode & kBeingMade) != 0) return;
+  const auto identity = IdentityOf(item.Get());
+  if (!identity || !records.Find(*identity)) return;
   // A run that still works on it holds its mark; the lock taken here keeps a new one off.
   if (::flock(item.Get(), LOCK_EX | LOCK_NB) != 0) return;
   struct stat now {};
   if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || IdentityFrom(info) != IdentityFrom(now))
     return;
-  if (isFolder)
-    RemoveOpenFolder(folder, name, item.Get());
-  else
-    ::unlinkat(folder, name.c_str(), 0);
+  const bool removed = isFolder ? RemoveOpenFolder(folder, name, item.Get()) : ::unlinkat(folder, name.c_str(), 0) == 0;
+  if (removed) records.Drop(*identity);
 }
 
 // Whether the open item is the one just made: of the kind asked for, this user's, and still
@@ -80,14 +81,6 @@ std::string Failure(const std::string& what, const std::string& shown, const std
 }
 
 }  // namespace
-
-std::optional<InUseMark> InUseMark::Take(const std::string& path) {
-  const int fd = ::open(HostRoot::ToHost(path).c_str(), kOpenFlags);
-  if (fd < 0) return std::nullopt;
-  InUseMark mark(fd);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::nullopt;
-  return mark;
-}
 
 InUseMark::InUseMark(InUseMark&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -104,19 +97,28 @@ InUseMark::~InUseMark() {
 }
 
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
-                         int attempts) {
+                         int attempts, const RecordAs& record) {
   const auto made = ExclusiveCreateAt(folder, shown, kind, name, attempts, kBeingMade);
-  if (!made.name) return {std::nullopt, "", made.error};
-  MarkedNewItem result{std::nullopt, *made.name, ""};
+  if (!made.name) return {std::nullopt, "", std::nullopt, made.error};
+  MarkedNewItem result{std::nullopt, *made.name, std::nullopt, ""};
   // A copy: the hook may replace itself.
   if (const auto hook = AfterMaking()) hook(result.name);
   InUseMark opened(IsFolderKind(kind) ? ::openat(folder, result.name.c_str(), kOpenFlags | O_DIRECTORY) : made.file);
   struct stat info {};
   if (opened.fd_ < 0 || ::fstat(opened.fd_, &info) != 0) {
     result.error = Failure("open the new item", shown, result.name, errno);
-  } else if (!IsTheNewItem(info, kind)) {
+    return result;
+  }
+  if (!IsTheNewItem(info, kind)) {
     result.error = "\"" + result.name + "\" in \"" + shown + "\" is no longer the item made there";
-  } else if (::flock(opened.fd_, LOCK_EX | LOCK_NB) != 0) {
+    return result;
+  }
+  // Recorded while it still bears the sign: no one takes it for a leftover before it is marked, and
+  // whatever comes of the mark, it is one of the installer's own. Unrecorded, it is merely kept.
+  result.identity = IdentityOf(opened.fd_);
+  if (result.identity && record.records != nullptr)
+    record.records->Record(*result.identity, record.place, result.name, record.madeFor);
+  if (::flock(opened.fd_, LOCK_EX | LOCK_NB) != 0) {
     result.error = Failure("mark as in use", shown, result.name, errno);
     // Whoever holds the mark decides; once they let go, it is an ordinary leftover.
     ::fchmod(opened.fd_, info.st_mode & 07777 & ~kBeingMade);
@@ -128,10 +130,23 @@ MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind,
   return result;
 }
 
+MarkedNewItem MakeMarked(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
+                         MadeFor madeFor) {
+  const std::filesystem::path place = HostRoot::ToHost(folderPath);
+  const UniqueFd folder(OpenFolder(place));
+  if (!folder.Valid())
+    return {std::nullopt, "", std::nullopt, "cannot open \"" + folderPath + "\": " + std::strerror(errno)};
+  const auto records = ItemRecords::Open();
+  return MakeMarked(folder.Get(), folderPath, kind, name, attempts, {records ? &*records : nullptr, place, madeFor});
+}
+
 void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts) {
+  // Without the user's records nothing counts as a leftover of the installer's.
+  const auto records = ItemRecords::Open();
+  if (!records) return;
   const std::set<std::string> names = NamesFor(name, attempts);
   for (const std::string& child : ChildNamesAt(folder))
-    if (names.contains(child)) RemoveIfLeftover(folder, child, IsFolderKind(kind));
+    if (names.contains(child)) RemoveIfLeftover(*records, folder, child, IsFolderKind(kind));
 }
 
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts) {
@@ -167,11 +182,11 @@ std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const s
   if (!folder.Valid()) return std::nullopt;
   const auto before = IdentityAt(folder.Get(), name);
   if (!before || (identity && before->item != *identity)) return std::nullopt;
-  const auto moved = ExclusiveMove(place / name, place, to, attempts);
+  const auto moved = ExclusiveMoveAt(folder.Get(), name, folder.Get(), folderPath, to, attempts);
   if (!moved.name) return std::nullopt;
   if (IdentityAt(folder.Get(), *moved.name) != before) {
     // Another item took the name between the look and the rename: it goes back.
-    ExclusiveMove(place / *moved.name, place, Only(name), 1);
+    ExclusiveMoveAt(folder.Get(), *moved.name, folder.Get(), folderPath, Only(name), 1);
     return std::nullopt;
   }
   const RecordedItem item{*moved.name, *before, madeFor, 0};
@@ -189,7 +204,7 @@ bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, co
   // of the user's installation.
   const auto records = ItemRecords::Open();
   if (records) records->Drop(item.identity);
-  if (ExclusiveMove(place / item.name, place, Only(newName), 1).name) return true;
+  if (ExclusiveMoveAt(folder.Get(), item.name, folder.Get(), folderPath, Only(newName), 1).name) return true;
   if (records) records->Record(item.identity, place, item.name, MadeFor::SetAside);
   return false;
 }

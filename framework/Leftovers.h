@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 namespace fw {
 
 struct MarkedNewItem;
+struct RecordAs;
 
 // The working items a run makes under names of its own (a hidden unpacking folder, a file that
 // takes an archive's name once complete) stay behind when the run is killed. While a run works on
@@ -19,10 +21,6 @@ struct MarkedNewItem;
 // its open descriptor, which the system drops when the process ends, however it ends.
 class InUseMark {
  public:
-  // Marks the item at the path text, reached without following a link in its last component;
-  // none when it cannot be opened.
-  static std::optional<InUseMark> Take(const std::string& path);
-
   InUseMark(InUseMark&& other) noexcept;
   InUseMark& operator=(InUseMark&& other) noexcept;
   InUseMark(const InUseMark&) = delete;
@@ -35,7 +33,7 @@ class InUseMark {
 
  private:
   friend MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
-                                  int attempts);
+                                  int attempts, const RecordAs& record);
   explicit InUseMark(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
@@ -43,24 +41,40 @@ class InUseMark {
 struct MarkedNewItem {
   std::optional<InUseMark> mark;  // the new item, open and marked; none when nothing usable was made
   std::string name;               // its name in the folder
-  std::string error;              // why there is none
+  // The item made, once it was found to be the one made there (and recorded), marked or not.
+  std::optional<ItemIdentity> identity;
+  std::string error;  // why there is no mark
+};
+
+// Where MakeMarked records the item it makes, so that RemoveLeftovers takes it once its run is gone:
+// in `records` (none: nowhere, and no later run removes it), as put in the folder at `place` (a host
+// path), made for `madeFor`.
+struct RecordAs {
+  const ItemRecords* records = nullptr;
+  std::filesystem::path place;
+  MadeFor madeFor = MadeFor::Staging;
 };
 
 // Makes a new item as ExclusiveCreate does, in the open folder `folder` (`shown` names it in
 // messages), and hands it back open and marked as in use: no run's RemoveLeftovers ever takes it
 // for a leftover. It is made bearing the sticky bit, which tells RemoveLeftovers that its maker
-// has yet to mark it, is opened without following a link, marked on that descriptor and only then
-// rid of the bit. Fails as a failed creation does when what the descriptor reaches is not the item
-// made (another item exchanged for it) or the mark cannot be had; what it made then stays (an item
-// whose mark another holds as an ordinary leftover, once they let go).
+// has yet to mark it, is opened without following a link, recorded as `record` says, marked on
+// that descriptor and only then rid of the bit. Fails as a failed creation does when what the
+// descriptor reaches is not the item made (another item exchanged for it) or the mark cannot be
+// had; what it made then stays (an item whose mark another holds as an ordinary leftover, once
+// they let go).
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
-                         int attempts);
+                         int attempts, const RecordAs& record);
+// The same in the folder at `folderPath` (a path text), recorded in the user's records.
+MarkedNewItem MakeMarked(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
+                         MadeFor madeFor);
 
 // Removes from the folder `folderPath` (a path text) the leftovers of killed runs: the items
-// under the names `name` gives for `attempts` attempts that are of the kind `kind` makes (a
-// regular file, or a folder), belong to this process's user and bear no one's in-use mark, nor
-// the sign of an item still being made. Anything else under such a name (a link, another kind of
-// item, another user's) stays.
+// under the names `name` gives for `attempts` attempts that a record of the user's names as the
+// installer's (fw::ItemRecords), that are of the kind `kind` makes (a regular file, or a folder),
+// belong to this process's user and bear no one's in-use mark, nor the sign of an item still being
+// made; their records go with them. Anything else under such a name (an item someone renamed to
+// it, a link, another kind of item, another user's) stays.
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts);
 // The same in the open folder `folder`.
 void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts);

@@ -71,9 +71,10 @@ void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 // been examined and before anything is removed: a test exchanges the item there.
 void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 
-// Leftovers (reset: no hook). `afterMaking` runs in fw::MakeMarked (the zip handler's staging folder)
-// once the new item bears its name and before it is opened and marked as in use, with that name: a
-// test exchanges the item there, or runs another run's clean-up of leftovers.
+// Leftovers (reset: no hook). `afterMaking` runs in fw::MakeMarked (the zip handler's staging folder,
+// the split join's working file) once the new item bears its name and before it is opened and marked
+// as in use, with that name: a test exchanges the item there, or runs another run's clean-up of
+// leftovers.
 void AfterMakingForTests(std::function<void(const std::string& name)> afterMaking);
 
 // Launch (reset: no hook, nothing started remembered). `beforeLaunching` runs at the start of each

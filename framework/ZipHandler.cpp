@@ -60,6 +60,8 @@ struct Unpacking {
   std::string folderPath;  // its path text
   std::string stagingName;
   std::optional<InUseMark> staging;  // the hidden folder beside the archive, open and marked
+  std::optional<ItemRecords> records;
+  std::optional<ItemIdentity> stagingItem;  // as recorded
   std::function<void()> beforePlacing;
 };
 
@@ -67,9 +69,16 @@ int StagingFd(const Unpacking& unpacking) { return unpacking.staging->Descriptor
 
 Outcome Failed(std::string error) { return {true, false, "", std::nullopt, std::move(error)}; }
 
-// A failed unpacking leaves nothing of its own behind: the staging folder goes, through its descriptor.
+// The staging folder goes, through its descriptor, and then its record.
+void RemoveStaging(const Unpacking& unpacking) {
+  if (RemoveOpenFolder(unpacking.folder.Get(), unpacking.stagingName, StagingFd(unpacking)) && unpacking.records &&
+      unpacking.stagingItem)
+    unpacking.records->Drop(*unpacking.stagingItem);
+}
+
+// A failed unpacking leaves nothing of its own behind.
 Outcome FailedAfterStaging(const Unpacking& unpacking, std::string error) {
-  RemoveOpenFolder(unpacking.folder.Get(), unpacking.stagingName, StagingFd(unpacking));
+  RemoveStaging(unpacking);
   return Failed(std::move(error));
 }
 
@@ -82,10 +91,13 @@ std::optional<Outcome> Prepare(const FolderItem& archive, Unpacking& unpacking) 
   // Hidden, and never an item that someone else made. A killed run's staging folders go first.
   const NameForAttempt stagingName = NumberedName("." + archive.Name() + ".unpacking", "");
   RemoveLeftoversAt(folder.Get(), NewItemKind::Folder, stagingName, kNameAttempts);
-  auto staging = MakeMarked(folder.Get(), parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts);
+  auto records = ItemRecords::Open();
+  auto staging = MakeMarked(folder.Get(), parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts,
+                            {records ? &*records : nullptr, parent->FsPath(), MadeFor::Staging});
   if (!staging.mark) return Failed(staging.error);
-  unpacking = {archive.FsPath(), archive.Name(),          std::move(folder), parent->NativePath(),
-               staging.name,     std::move(staging.mark), SlowDown()};
+  unpacking = {archive.FsPath(),     archive.Name(),   std::move(folder),
+               parent->NativePath(), staging.name,     std::move(staging.mark),
+               std::move(records),   staging.identity, SlowDown()};
   return std::nullopt;
 }
 
@@ -96,7 +108,7 @@ Outcome Place(const Unpacking& unpacking, int unpacked) {
   const int staging = StagingFd(unpacking);
   const std::vector<std::string> items = ChildNamesAt(unpacked);
   if (items.empty()) {
-    RemoveOpenFolder(unpacking.folder.Get(), unpacking.stagingName, staging);
+    RemoveStaging(unpacking);
     return {true, true, "", std::nullopt, ""};
   }
   const bool single = items.size() == 1;
@@ -114,7 +126,7 @@ Outcome Place(const Unpacking& unpacking, int unpacked) {
                                       CopyNumberedName(name, S_ISDIR(item.st_mode)), kNameAttempts);
   if (lent) ::fchmod(unpacked, item.st_mode & 07777);
   if (!placed.name) return FailedAfterStaging(unpacking, placed.error);
-  RemoveOpenFolder(unpacking.folder.Get(), unpacking.stagingName, staging);
+  RemoveStaging(unpacking);
   const std::string& path = unpacking.folderPath;
   return {true, true, (!path.empty() && path.back() == '/' ? path : path + "/") + *placed.name, IdentityFrom(item), ""};
 }

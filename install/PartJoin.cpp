@@ -16,17 +16,26 @@ namespace {
 // Names tried for the working file beside the archive ("X.zip.part", "X.zip-1.part", ...).
 constexpr int kWorkingFileNames = 100;
 
-std::optional<fw::FolderItem> NewWorkingFile(const std::string& archivePath) {
+// The file the parts go into beside the archive: made, opened, marked as in use and recorded in
+// one step, and written only while it is that file.
+struct WorkingFile {
+  std::optional<fw::InUseMark> inUse;
+  std::string folderPath;  // ends with "/"
+  fw::RecordedItem item;
+  fw::FolderItem Item() const { return fw::FolderItem(folderPath + item.name); }
+};
+
+std::optional<WorkingFile> NewWorkingFile(const std::string& archivePath) {
   if (!GlobalsLm::MyGetFolderItem(archivePath)) return std::nullopt;
   const std::string name = ViewConst::ExtractFileName(archivePath);
   if (name.empty()) return std::nullopt;
+  const std::string folder = ViewConst::ExtractFilePath(archivePath);
   // The working files of a run that was killed go first.
-  fw::RemoveLeftovers(ViewConst::ExtractFilePath(archivePath), fw::NewItemKind::File, fw::NumberedName(name, ".part"),
-                      kWorkingFileNames);
-  const auto created = fw::ExclusiveCreate(ViewConst::ExtractFilePath(archivePath), fw::NewItemKind::File,
-                                           fw::NumberedName(name, ".part"), kWorkingFileNames);
-  if (!created.path) return std::nullopt;
-  return fw::FolderItem(*created.path);
+  fw::RemoveLeftovers(folder, fw::NewItemKind::File, fw::NumberedName(name, ".part"), kWorkingFileNames);
+  auto made = fw::MakeMarked(folder, fw::NewItemKind::File, fw::NumberedName(name, ".part"), kWorkingFileNames,
+                             fw::MadeFor::Working);
+  if (!made.mark || !made.identity) return std::nullopt;
+  return WorkingFile{std::move(made.mark), folder, {made.name, *made.identity, fw::MadeFor::Working, 0}};
 }
 
 // Appends the whole file at `path` at `offset` of `archive`; false when it cannot be read.
@@ -41,9 +50,10 @@ bool Append(const std::string& path, fw::BinaryStream& archive, int64_t& offset)
   return true;
 }
 
-Outcome WriteParts(const std::string& firstPartPath, const std::string& sourceFolder, const fw::FolderItem& working,
+Outcome WriteParts(const std::string& firstPartPath, const std::string& sourceFolder, const WorkingFile& working,
                    const Steps& steps) {
-  auto archive = fw::BinaryStream::Open(working, fw::BinaryStream::Access::ReadWrite);
+  auto archive =
+      fw::BinaryStream::OpenSame(working.Item(), fw::BinaryStream::Access::ReadWrite, working.item.identity.item);
   if (!archive) return Outcome::Failed;
   int64_t offset = 0;
   if (!Append(firstPartPath, *archive, offset)) return Outcome::Failed;
@@ -83,10 +93,13 @@ Outcome Join(const std::string& firstPartPath, const std::string& sourceFolder, 
   if (removeOldArchiveFirst && ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
   const auto working = NewWorkingFile(archivePath);
   if (!working) return Outcome::Failed;
-  const auto inUse = fw::InUseMark::Take(working->NativePath());
   Outcome outcome = WriteParts(firstPartPath, sourceFolder, *working, steps);
-  if (outcome == Outcome::Joined && working->MoveOnto(fw::FolderItem(archivePath))) return outcome;
-  working->Delete();
+  if (outcome == Outcome::Joined && working->Item().MoveOnto(fw::FolderItem(archivePath))) {
+    // Now the working archive, which the payload step notes.
+    if (const auto records = fw::ItemRecords::Open()) records->Drop(working->item.identity);
+    return outcome;
+  }
+  fw::RemoveRecordedItem(working->folderPath, working->item);
   return outcome == Outcome::Joined ? Outcome::Failed : outcome;
 }
 

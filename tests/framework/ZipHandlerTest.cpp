@@ -20,6 +20,7 @@
 #include "framework/HostRoot.h"
 #include "framework/Launch.h"
 #include "framework/TestHooks.h"
+#include "framework/UserFolders.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
@@ -173,6 +174,9 @@ TEST_F(ZipHandler, ABadArchiveFailsAndLeavesNothing) {
       {"truncated", {{"Product/big", ZipEntry::File, Noise(100000)}, {"Product/z", ZipEntry::File, "z"}}, true},
   };
   const Tree outside = Snapshot(Host("Outside"));
+  // Beside them only the user's records of the installer's items, and none left in them.
+  const std::string records =
+      fs::relative(fw::HostRoot::ToHost(fw::UserHomeText() + "/.cache/vornel/records"), root_.Path()).string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteArchive("Hostile.zip", c.entries);
@@ -186,7 +190,7 @@ TEST_F(ZipHandler, ABadArchiveFailsAndLeavesNothing) {
     EXPECT_EQ(Unpacked(), (Tree{{"Product", "l " + Host("Outside").string()}}));
     EXPECT_EQ(Snapshot(Host("Outside")), outside);
     for (const auto& [path, item] : Snapshot(root_.Path()))
-      EXPECT_TRUE(path.starts_with("Apps") || path.starts_with("Outside")) << path;
+      EXPECT_TRUE(path.starts_with("Apps") || path.starts_with("Outside") || records.starts_with(path)) << path;
   }
   for (const char* missing : {"/Apps/Missing.zip", "/Apps"}) {
     const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem(missing));
@@ -258,6 +262,7 @@ TEST_F(ZipHandler, TheNextUnpackingRemovesTheHiddenFolderOfAKilledOne) {
   fs::create_symlink(Host("Outside"), Host("Apps/.Product.zip.unpacking-3"));
   root_.Write("Apps/.Product.zip.unpacking-4/theirs", "another user's");
   ASSERT_EQ(::chown(Host("Apps/.Product.zip.unpacking-4").c_str(), 65534, 65534), 0);
+  root_.Write("Apps/.Product.zip.unpacking-5/mine", "the user's, renamed to it by someone");
   Tree before = Unpacked();
   ASSERT_TRUE(before.contains(".Product.zip.unpacking/unpacked/Product/readme")) << "the killed run's folder";
   ASSERT_TRUE(before.contains(".Product.zip.unpacking-1/unpacked/Product/readme")) << "the running one's";

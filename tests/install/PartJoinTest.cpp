@@ -1,13 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/HostRoot.h"
+#include "framework/Leftovers.h"
+#include "framework/TestHooks.h"
 #include "install/PartJoin.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
@@ -181,6 +186,7 @@ TEST_F(Joining, TheNextJoiningRemovesTheWorkingFileOfAKilledOne) {
   ASSERT_EQ(::chown(Host("/Applications/Product.zip-3.part").c_str(), 65534, 65534), 0);
   root_.Write("Elsewhere/mine", "mine");
   fs::create_symlink(Host("/Elsewhere/mine"), Host("/Applications/Product.zip-4.part"));
+  root_.Write("Applications/Product.zip-5.part", "the user's, renamed to it by someone");
   ASSERT_EQ(ReadFile(Host("/Applications/Product.zip.part")), one) << "the killed run's working file";
   ASSERT_EQ(ReadFile(Host("/Applications/Product.zip-1.part")), one) << "the running one's";
 
@@ -190,8 +196,37 @@ TEST_F(Joining, TheNextJoiningRemovesTheWorkingFileOfAKilledOne) {
   auto left = Leftovers();
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"Product.zip-1.part", "Product.zip-2.part", "Product.zip-3.part",
-                                            "Product.zip-4.part"}));
+                                            "Product.zip-4.part", "Product.zip-5.part"}));
   EXPECT_EQ(ReadFile(Host("/Elsewhere/mine")), "mine");
+}
+
+// Another joining's clean-up of leftovers, at the moment the working file has just been made and is
+// not yet marked, leaves it alone; a mark that someone else holds fails the joining as a failed
+// creation does, and once they let go the file is an ordinary leftover.
+TEST_F(Joining, TheWorkingFileIsMarkedAsInUseFromItsFirstMoment) {
+  const std::string one = WritePart("1");
+  const std::string end = WritePart("End");
+  fw::AfterMakingForTests([](const std::string&) {
+    fw::AfterMakingForTests(nullptr);
+    fw::RemoveLeftovers("/Applications", fw::NewItemKind::File, fw::NumberedName("Product.zip", ".part"), 100);
+  });
+  EXPECT_EQ(Join(), Outcome::Joined);
+  EXPECT_EQ(ReadFile(Host(kArchive)), one + end);
+  EXPECT_TRUE(Leftovers().empty());
+
+  std::optional<int> held;
+  fw::AfterMakingForTests([&](const std::string& name) {
+    held = ::open(Host("/Applications/" + name).c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(*held, LOCK_EX | LOCK_NB), 0);
+  });
+  EXPECT_EQ(Join(), Outcome::Failed);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"Product.zip.part"});
+  EXPECT_FALSE(fs::exists(Host(kArchive)));
+  ASSERT_TRUE(held);
+  ::close(*held);
+  fw::AfterMakingForTests(nullptr);
+  EXPECT_EQ(Join(), Outcome::Joined);
+  EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(Joining, WithoutAUsableSourceFolderEveryFurtherPartIsMissing) {

@@ -34,6 +34,7 @@
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -462,6 +463,37 @@ TEST_F(Payload, AnInstallationLeftSetAsideComesBackOrGoesOnceTheNewOneIsWhole) {
   EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
   EXPECT_EQ(Names(Host("/Applications")),
             (std::vector<std::string>{".Other.previous", ".Sample Product.previous-3", "Sample Product"}));
+}
+
+// Another user who may rename items in the Applications folder (as its admin group may) gives
+// folders of the user's the installer's hidden names, one of them while the product's name is free:
+// none is put back as the product, and a complete install removes none of them.
+TEST_F(Payload, FoldersOfTheUsersRenamedIntoTheInstallersNamesAreNeitherRemovedNorPutBack) {
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path apps = Host("/Applications");
+  testsupport::ShareWithUnprivilegedGroup(apps);
+  const std::vector<std::pair<std::string, std::string>> renames = {
+      {"Other App", ".Sample Product.previous-3"},
+      {"Notes", ".Sample Product.zip.unpacking-2"},
+      {"Letters", ".Sample Product.previous"},
+  };
+  for (const auto& [name, hidden] : renames) root_.Write("Applications/" + name + "/mine", name);
+  ASSERT_TRUE(testsupport::AsUnprivilegedUser([&] {
+    for (const auto& [name, hidden] : renames)
+      if (::rename((apps / name).c_str(), (apps / hidden).c_str()) != 0) return false;
+    // Their own removal of them is refused.
+    return ::unlink((apps / ".Sample Product.previous/mine").c_str()) != 0;
+  }));
+  const Tree renamed = Applications();
+  WriteInstaller(Contents());
+
+  Window().ExpandFolder();
+
+  EXPECT_EQ(Window().fTargetFolder, kProduct);
+  EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+  Tree beside = Applications();
+  std::erase_if(beside, [](const auto& item) { return item.first.starts_with("Sample Product"); });
+  EXPECT_EQ(beside, renamed);
 }
 
 // After a complete install nothing of the installer's own is left beside the product or in the
