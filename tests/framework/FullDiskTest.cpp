@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/HostRoot.h"
+#include "framework/UserFolders.h"
 #include "framework/ZipExpansion.h"
 #include "framework/ZipHandler.h"
 #include "tests/support/FileFixtures.h"
@@ -34,7 +35,12 @@ TEST(FullDisk, FailsAnUnpackingThatDoesNotFit) {
   ASSERT_TRUE(disk.LeaveFree(512 << 10));
   fw::HostRoot::Set(folder.Path());
   EXPECT_FALSE(fw::ZipHandler::UnpackBeside(fw::FolderItem("/Product.zip")).succeeded);
-  EXPECT_EQ(testsupport::Snapshot(folder.Path()).size(), 2u) << "only the archive and the filler";
+  // Beside them only the folders of the user's records of the installer's items, with no record in them.
+  auto left = testsupport::Snapshot(folder.Path());
+  const std::string records =
+      fs::relative(fw::HostRoot::ToHost(fw::UserHomeText() + "/.cache/vornel/records"), folder.Path()).string();
+  std::erase_if(left, [&records](const auto& item) { return records.starts_with(item.first); });
+  EXPECT_EQ(left.size(), 2u) << "only the archive and the filler";
 }
 
 }  // namespace
