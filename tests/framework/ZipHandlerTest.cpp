@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -306,6 +307,24 @@ TEST_F(ZipHandler, AFolderTheUserMayNotWriteGetsNothing) {
     return !outcome.succeeded && !outcome.error.empty();
   }));
   fs::permissions(Host("Apps"), fs::perms(0755));
+  EXPECT_TRUE(Unpacked().empty());
+}
+
+// The worker of a failed unpacking cleans up with what it was handed when it started: it reads
+// neither the host root nor the removal hook, both of which the main thread sets meanwhile (the
+// ThreadSanitizer run tells a read of the root; the hook would run on the worker).
+TEST_F(ZipHandler, AFailedUnpackingsWorkerReadsNothingTheMainThreadSets) {
+  WriteArchive("Broken.zip", {{"Product/big", ZipEntry::File, Noise(100000)}, {"Product/z", ZipEntry::File, "z"}});
+  fs::resize_file(Host("Apps/Broken.zip"), fs::file_size(Host("Apps/Broken.zip")) / 2);
+  std::atomic<int> hooked = 0;
+  fw::BeforeRemovingTreeForTests([&hooked] { ++hooked; });
+  const fw::FolderItem archive("/Apps/Broken.zip");
+
+  fw::ZipHandler::Open(archive);
+  fw::HostRoot::Set(root_.Path());
+
+  EXPECT_FALSE(WaitForOutcome(archive).succeeded);
+  EXPECT_EQ(hooked, 0);
   EXPECT_TRUE(Unpacked().empty());
 }
 
