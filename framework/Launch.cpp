@@ -147,9 +147,9 @@ void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunc
   BeforeLaunching() = std::move(beforeLaunching);
 }
 
-void Launch(const FolderItem& item) {
+void Launch(const FolderItem& item, const std::optional<FileIdentity>& same) {
   if (BeforeLaunching()) BeforeLaunching()(item.NativePath());
-  if (!item.Exists()) return;
+  if (!item.Exists() || (same && BinaryStream::IdentityOf(item) != same)) return;
   if (IsBundle(item)) {
     const auto program = BundleProgram(item);
     if (program && IsProgram(program->FsPath())) StartDetached(program->FsPath());
@@ -162,7 +162,7 @@ void Launch(const FolderItem& item) {
   }
   HandedOver().push_back(RealPath(item.FsPath()));
   if (archive)
-    ZipHandler::Open(item);
+    ZipHandler::Open(item, same);
   else
     OpenWithDefaultHandler(item);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 
+#include "framework/FileIdentity.h"
 #include "framework/FolderItem.h"
 
 namespace fw {
@@ -11,7 +12,9 @@ namespace fw {
 // the desktop's default handler. A started program sees the same host root as this process; one
 // that this process started and that still runs is not started a second time. A missing item
 // opens nothing.
-void Launch(const FolderItem& item);
+// With `same`, only while the item is still the regular file it names (a link at the item's path
+// is not followed): anything else there opens nothing, and the zip handler unpacks that very file.
+void Launch(const FolderItem& item, const std::optional<FileIdentity>& same = std::nullopt);
 
 // Whether something Launch opened from inside `folder` may still be using it: a program it
 // started that still runs, or a document or archive it handed to a handler, which it cannot

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -63,14 +64,22 @@ bool CopyData(archive* in, archive* out) {
   }
 }
 
-Archive OpenArchive(const fs::path& archivePath, std::string& error) {
+constexpr size_t kReadBlock = 1 << 20;
+
+// The archive read from its file, opened by `open` on a new reader; none when that fails.
+Archive OpenArchive(const std::function<int(archive*)>& open, std::string& error) {
   Archive in(archive_read_new(), archive_read_free);
   archive_read_support_format_zip(in.get());
-  if (archive_read_open_filename(in.get(), archivePath.c_str(), 1 << 20) != ARCHIVE_OK) {
+  if (open(in.get()) != ARCHIVE_OK) {
     error = archive_error_string(in.get()) ? archive_error_string(in.get()) : "cannot open the archive";
     return Archive(nullptr, archive_read_free);
   }
   return in;
+}
+
+Archive OpenArchive(const fs::path& archivePath, std::string& error) {
+  return OpenArchive(
+      [&](archive* reader) { return archive_read_open_filename(reader, archivePath.c_str(), kReadBlock); }, error);
 }
 
 // Writes every entry of `in` below the working directory, whose path is `folder`.
@@ -130,8 +139,9 @@ bool ExpandInto(archive* in, int folder, std::string& error) {
 
 }  // namespace
 
-bool ExpandZipArchive(const fs::path& archivePath, int folder, std::string& error) {
-  const Archive in = OpenArchive(archivePath, error);
+bool ExpandZipArchive(int archiveFile, int folder, std::string& error) {
+  const Archive in = OpenArchive(
+      [archiveFile](archive* reader) { return archive_read_open_fd(reader, archiveFile, kReadBlock); }, error);
   return in && ExpandInto(in.get(), folder, error);
 }
 

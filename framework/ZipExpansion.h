@@ -17,7 +17,8 @@ namespace fw {
 // data cannot be written whole, fails it too. Permission bits, modification times and symbolic
 // links are kept; the "__MACOSX/" tree and "._" entries (resource forks) are skipped. May run on
 // any thread. False with a reason in `error` on failure.
-bool ExpandZipArchive(const std::filesystem::path& archive, int folder, std::string& error);
+// `archive` is the archive's open descriptor, read from its start; it stays open.
+bool ExpandZipArchive(int archive, int folder, std::string& error);
 
 // The same into the folder at a place on this machine (links on the way to it followed), made
 // when missing once the archive is open: without an archive, no folder is made.

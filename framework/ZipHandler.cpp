@@ -54,7 +54,7 @@ std::string Why(const std::string& what) {
 // nothing the main thread may set (neither the host root nor a test hook). Its folders are used
 // through their descriptors, never found again by their names.
 struct Unpacking {
-  fs::path archive;  // a place on this machine
+  UniqueFd archive;  // opened once
   std::string archiveName;
   UniqueFd folder;         // the archive's folder, opened once
   std::string folderPath;  // its path text
@@ -82,10 +82,22 @@ Outcome FailedAfterStaging(const Unpacking& unpacking, std::string error) {
   return Failed(std::move(error));
 }
 
+// The archive's file, opened without waiting on a FIFO; with `same`, only while it is that file.
+UniqueFd OpenArchive(const FolderItem& archive, const std::optional<FileIdentity>& same) {
+  UniqueFd file(::open(archive.FsPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (same ? O_NOFOLLOW : 0)));
+  struct stat info {};
+  if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+      (same && IdentityFrom(info) != *same))
+    return UniqueFd();
+  return file;
+}
+
 // Checks the archive and makes the staging folder; an outcome when that already fails.
-std::optional<Outcome> Prepare(const FolderItem& archive, Unpacking& unpacking) {
+std::optional<Outcome> Prepare(const FolderItem& archive, const std::optional<FileIdentity>& same,
+                               Unpacking& unpacking) {
   const auto parent = archive.Parent();
-  if (!parent || !archive.Exists() || archive.Directory()) return Failed("no archive at " + archive.NativePath());
+  UniqueFd file = OpenArchive(archive, same);
+  if (!parent || !file.Valid()) return Failed("no archive at " + archive.NativePath());
   UniqueFd folder(::open(parent->FsPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.Valid()) return Failed(Why("cannot open " + parent->NativePath()));
   // Hidden, and never an item that someone else made. A killed run's staging folders go first.
@@ -95,7 +107,7 @@ std::optional<Outcome> Prepare(const FolderItem& archive, Unpacking& unpacking) 
   auto staging = MakeMarked(folder.Get(), parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts,
                             {records ? &*records : nullptr, parent->FsPath(), MadeFor::Staging});
   if (!staging.mark) return Failed(staging.error);
-  unpacking = {archive.FsPath(),     archive.Name(),   std::move(folder),
+  unpacking = {std::move(file),      archive.Name(),   std::move(folder),
                parent->NativePath(), staging.name,     std::move(staging.mark),
                std::move(records),   staging.identity, SlowDown()};
   return std::nullopt;
@@ -139,7 +151,7 @@ Outcome Unpack(const Unpacking& unpacking) {
   const UniqueFd unpacked(::openat(staging, kUnpacked, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!unpacked.Valid()) return FailedAfterStaging(unpacking, Why("cannot open the folder to unpack into"));
   std::string error;
-  if (!ExpandZipArchive(unpacking.archive, unpacked.Get(), error)) return FailedAfterStaging(unpacking, error);
+  if (!ExpandZipArchive(unpacking.archive.Get(), unpacked.Get(), error)) return FailedAfterStaging(unpacking, error);
   if (unpacking.beforePlacing) unpacking.beforePlacing();
   return Place(unpacking, unpacked.Get());
 }
@@ -155,11 +167,11 @@ class Jobs {
  public:
   ~Jobs() { WaitForAll(); }
 
-  void Start(const FolderItem& archive) {
+  void Start(const FolderItem& archive, const std::optional<FileIdentity>& same) {
     auto job = std::make_unique<Job>();
     job->archivePath = archive.NativePath();
     Unpacking unpacking;
-    if (auto failed = Prepare(archive, unpacking)) {
+    if (auto failed = Prepare(archive, same, unpacking)) {
       job->outcome = std::move(*failed);
     } else {
       job->worker = std::thread([&started = *job, unpacking = std::move(unpacking)] {
@@ -214,13 +226,13 @@ const testhooks::OnReset kReset([] {
 
 namespace ZipHandler {
 
-Outcome UnpackBeside(const FolderItem& archive) {
+Outcome UnpackBeside(const FolderItem& archive, const std::optional<FileIdentity>& same) {
   Unpacking unpacking;
-  if (auto failed = Prepare(archive, unpacking)) return *failed;
+  if (auto failed = Prepare(archive, same, unpacking)) return *failed;
   return Unpack(unpacking);
 }
 
-void Open(const FolderItem& archive) { TheJobs().Start(archive); }
+void Open(const FolderItem& archive, const std::optional<FileIdentity>& same) { TheJobs().Start(archive, same); }
 
 std::optional<Outcome> Latest(const FolderItem& archive) { return TheJobs().Latest(archive.NativePath()); }
 

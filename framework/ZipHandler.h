@@ -33,11 +33,13 @@ struct Outcome {
   std::string error;                       // why it failed
 };
 
-// Unpacks the archive beside itself on this thread.
-Outcome UnpackBeside(const FolderItem& archive);
+// Unpacks the archive beside itself on this thread. The archive is opened once, as the unpacking
+// starts, and only that file is read; with `same`, only while it is the regular file `same` names
+// (a link at its path is not followed): anything else there fails the unpacking.
+Outcome UnpackBeside(const FolderItem& archive, const std::optional<FileIdentity>& same = std::nullopt);
 
 // Starts UnpackBeside on a worker thread and returns at once.
-void Open(const FolderItem& archive);
+void Open(const FolderItem& archive, const std::optional<FileIdentity>& same = std::nullopt);
 
 // The outcome of the latest unpacking Open started for the archive's path (unfinished while it
 // runs); none when Open was never asked to unpack it.

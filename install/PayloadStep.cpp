@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "framework/ExclusiveCreate.h"
+#include "framework/FileTree.h"
 #include "framework/Leftovers.h"
 #include "framework/SystemQueries.h"
 #include "framework/Ticks.h"
@@ -153,7 +154,7 @@ bool StandsComplete(const Attempt& attempt) {
 }
 
 void RollBack(const Attempt& attempt) {
-  RemoveWorkingArchive(attempt.archivePath);
+  RemoveWorkingArchive(attempt);
   const fw::FolderItem target(attempt.targetFolder);
   const auto parent = target.Parent();
   if (!parent) return;
@@ -172,10 +173,13 @@ void RollBack(const Attempt& attempt) {
   if (placed) fw::RemoveRecordedItem(folder, *placed);
 }
 
-void RemoveWorkingArchive(const std::string& archivePath) {
-  for (int attempt = 0; attempt < kArchiveDeleteAttempts && ViewConst::FileExists(archivePath); ++attempt) {
-    ViewConst::OwnerFullAccess(archivePath);
-    ViewConst::DeleteFile(archivePath);
+void RemoveWorkingArchive(const Attempt& attempt) {
+  if (!attempt.made) return;
+  const fw::FolderItem archive(attempt.archivePath);
+  for (int tries = 0; tries < kArchiveDeleteAttempts && fw::BinaryStream::IdentityOf(archive) == attempt.made;
+       ++tries) {
+    ViewConst::OwnerFullAccess(attempt.archivePath);
+    fw::RemoveTree(archive.FsPath(), *attempt.made);
     ViewConst::Sleep(1);
     fw::YieldToOtherThreads();
   }

@@ -64,8 +64,9 @@ struct Attempt {
   bool opened = false;                       // the working archive went to the zip handler
 };
 
-// Notes the working archive that the copy or the join has just written; false when there is
-// no regular file at its path.
+// Notes the working archive that the copy or the join has just written, whole or not; false when
+// there is no regular file at its path. From then on the step restores, opens and removes that
+// file only, never another one put under its name.
 bool NoteArchiveMade(Attempt& attempt);
 
 // Unscrambles the noted working archive in place: that file only, never one that a link, or
@@ -91,8 +92,9 @@ void RollBack(const Attempt& attempt);
 // only then delete it: a removal cut short leaves nothing under a name that recovery takes, and
 // the next run removes what it left. When that rename fails nothing is deleted.
 
-// Removes the working archive: at most 10 attempts, each opening it to its owner, deleting it
-// and pausing a second. An archive that resists them all stays; nothing is reported.
-void RemoveWorkingArchive(const std::string& archivePath);
+// Removes the noted working archive: at most 10 attempts while it is at its path, each opening it
+// to its owner, deleting it and pausing a second. Anything else at the path stays untouched, and
+// so does an archive that resists them all; nothing is reported.
+void RemoveWorkingArchive(const Attempt& attempt);
 
 }  // namespace PayloadStep

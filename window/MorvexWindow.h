@@ -11,6 +11,7 @@
 #include "framework/PushButton.h"
 #include "framework/TargetLock.h"
 #include "framework/Window.h"
+#include "install/PayloadStep.h"
 #include "setup/InstallSettings.h"
 
 // The installer's one main window. It owns the install settings; the install engine and the
@@ -86,7 +87,7 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   bool CheckAdminAccount();
   void ApplyInstallationPatch();
   void ApplyPatchFolder(const fw::FolderItem& folder, const std::string& fromRoot, const std::string& toRoot);
-  void ZipFileDelete(const std::string& archivePath, const std::optional<fw::FolderItem>& program);
+  void ZipFileDelete(const PayloadStep::Attempt& attempt, const std::optional<fw::FolderItem>& program);
   void ShowInstallinProgress();
   bool SelectChoiceAndOptions(std::string& choice, std::string& options);
   void ExpandChoiceAndOptions(const std::string& choice, const std::string& options);

@@ -83,21 +83,24 @@ bool InstallPayload(MorvexWindow& main, const PayloadStep::Sources& sources, Pay
   const std::string& archivePath = attempt.archivePath;
   main.ShowInstallinProgress();
   if (ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
-  if (ViewConst::FileExists(sources.firstPartPath)) {
+  const bool split = ViewConst::FileExists(sources.firstPartPath);
+  bool copied = true;
+  if (split) {
     main.CombineSplitSetup(sources.firstPartPath, archivePath);
-    // No further disc ends the installation; a failed join has said so itself.
-    if (fw::QuitRequested() || !ViewConst::FileExists(archivePath)) return false;
-  } else if (!ViewConst::CopyFile(sources.data2Path, archivePath)) {
-    ShowInstallationFailed(main);
-    return false;
+  } else {
+    copied = ViewConst::CopyFile(sources.data2Path, archivePath);
   }
-  if (!PayloadStep::NoteArchiveMade(attempt) || !PayloadStep::RestoreArchive(attempt)) {
+  // From here on the run's working archive is the file the copy or the join made, whole or not.
+  const bool noted = PayloadStep::NoteArchiveMade(attempt);
+  // No further disc ends the installation; a failed join has said so itself.
+  if (split && (fw::QuitRequested() || !noted)) return false;
+  if (!copied || !noted || !PayloadStep::RestoreArchive(attempt)) {
     ShowInstallationFailed(main);
     return false;
   }
   const auto archive = GlobalsLm::MyGetFolderItem(archivePath);
   if (!archive) return false;
-  fw::Launch(*archive);
+  fw::Launch(*archive, attempt.made);
   attempt.opened = true;
   main.ZipFileProcess(archivePath, *archive);
   if (fw::QuitRequested()) return false;
@@ -167,7 +170,7 @@ void MorvexWindow::ExpandFolder() {
   PayloadStep::RemoveSetAside(attempt);
   if (fInstallationPatch) ApplyInstallationPatch();
   PostInstallCopy();
-  ZipFileDelete(attempt.archivePath, sources.executeAfter);
+  ZipFileDelete(attempt, sources.executeAfter);
   std::optional<fw::FolderItem> program = sources.executeAfter;
   if (!fExecuteAfterName.empty() && SpecialPath(fExecuteAfterName) && ViewConst::FileExists(fExecuteAfterName))
     program = GlobalsLm::MyGetFolderItem(fExecuteAfterName);
@@ -197,7 +200,7 @@ void MorvexWindow::ZipFileProcess(const std::string&, const fw::FolderItem& arch
   } while (start + duration >= fw::Ticks() || PayloadStep::UnpackingOf(archive) == PayloadStep::Unpacking::Running);
 }
 
-void MorvexWindow::ZipFileDelete(const std::string& archivePath, const std::optional<fw::FolderItem>& program) {
+void MorvexWindow::ZipFileDelete(const PayloadStep::Attempt& attempt, const std::optional<fw::FolderItem>& program) {
   if (program) fw::Launch(*program);
-  PayloadStep::RemoveWorkingArchive(archivePath);
+  PayloadStep::RemoveWorkingArchive(attempt);
 }

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/BinaryStream.h"
 #include "framework/Desktop.h"
 #include "framework/HostRoot.h"
 #include "framework/Launch.h"
@@ -277,6 +278,32 @@ TEST_F(ZipHandler, TheNextUnpackingRemovesTheHiddenFolderOfAKilledOne) {
   std::erase_if(after, [](const auto& item) { return item.first.starts_with("Product"); });
   EXPECT_EQ(after, before);
   EXPECT_EQ(testsupport::ReadFile(Host("Outside/victim")), "victim");
+}
+
+// The archive is opened once, as its unpacking starts: another file put under its name then is not
+// what is unpacked. Asked to unpack a file it noted, the handler refuses anything else at the path,
+// even a link to that very file.
+TEST_F(ZipHandler, UnpacksOnlyTheArchiveItOpened) {
+  WriteArchive("Product.zip", kProduct);
+  WriteArchive("Other.zip", {{"Other/x", ZipEntry::File, "x"}});
+  const fw::FolderItem archive("/Apps/Product.zip");
+  const auto noted = fw::BinaryStream::IdentityOf(archive);
+  ASSERT_TRUE(noted);
+  fs::create_hard_link(Host("Apps/Product.zip"), Host("Apps/kept"));
+  fw::AfterMakingForTests([this](const std::string&) {
+    fw::AfterMakingForTests(nullptr);
+    fs::rename(Host("Apps/Other.zip"), Host("Apps/Product.zip"));
+  });
+
+  const auto unpacked = fw::ZipHandler::UnpackBeside(archive, noted);
+
+  EXPECT_TRUE(unpacked.succeeded) << unpacked.error;
+  EXPECT_EQ(unpacked.placed, "/Apps/Product");
+  fs::remove_all(Host("Apps/Product"));
+  EXPECT_FALSE(fw::ZipHandler::UnpackBeside(archive, noted).succeeded);
+  fs::create_symlink("kept", Host("Apps/Link.zip"));
+  EXPECT_FALSE(fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Link.zip"), noted).succeeded);
+  EXPECT_EQ(Unpacked(), (Tree{{"kept", "f 0644 " + testsupport::ReadFile(Host("Apps/kept"))}}));
 }
 
 TEST_F(ZipHandler, OnlyFilesNamedZipGoToIt) {

@@ -1,10 +1,13 @@
 // The payload step's window-free work.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -98,10 +101,11 @@ class PayloadSources : public testing::Test {
     return names;
   }
   // Runs `work` in a run that is killed once its removal of a tree has taken a part of the
-  // installation whose files hold `version`.
+  // installation whose files hold `version` (the working archive, removed first, gone).
   static void KilledWhileRemoving(const std::function<void()>& work, const std::string& version) {
     testsupport::HeldChild killed([&work, &version](const testsupport::HeldChild::Hold& hold) {
       fw::BeforeRemovingTreeForTests([&hold, &version] {
+        if (fs::exists(fw::HostRoot::ToHost("/Applications/Product.zip"))) return;
         for (const auto& entry : fs::recursive_directory_iterator(fw::HostRoot::ToHost("/Applications"))) {
           if (entry.path().filename() != "file 0" || testsupport::ReadFile(entry.path()) != version) continue;
           fs::remove(entry.path());
@@ -145,29 +149,47 @@ TEST_F(PayloadSources, LieInTheResourcesOfTheExecutablesBundle) {
   }
 }
 
-// Each attempt opens the archive to its owner (never to others) and deletes it, a second apart,
-// ten at the most.
+// Each attempt opens the noted archive to its owner (never to others) and deletes it, a second
+// apart, ten at the most; another file put in its place after the copy is left alone.
 TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
   int64_t clock = 0;
   fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
-  root_.Write("Applications/P.zip", "zip");
-  PayloadStep::RemoveWorkingArchive("/Applications/P.zip");
+  const auto made = [this](const std::string& name) {
+    PayloadStep::Attempt attempt;
+    attempt.archivePath = "/Applications/" + name;
+    root_.Write("Applications/" + name, "zip");
+    EXPECT_TRUE(PayloadStep::NoteArchiveMade(attempt));
+    return attempt;
+  };
+  PayloadStep::RemoveWorkingArchive(made("P.zip"));
   EXPECT_FALSE(fs::exists(Host("/Applications/P.zip")));
   EXPECT_EQ(fw::RecordedShellCommands().size(), 1u);
   EXPECT_EQ(clock, 60);  // the one pause after the deletion
 
-  // A folder with contents named like the archive resists every attempt.
-  root_.Write("Applications/Q.zip/inside", "x");
+  const auto swapped = made("Q.zip");
+  fs::rename(root_.Write("Applications/other", "the user's"), Host("/Applications/Q.zip"));
   fw::RecordShellForTests(true);
   clock = 0;
-  PayloadStep::RemoveWorkingArchive("/Applications/Q.zip");
-  EXPECT_TRUE(fs::exists(Host("/Applications/Q.zip/inside")));
+  PayloadStep::RemoveWorkingArchive(swapped);
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Q.zip")), "the user's");
+  EXPECT_TRUE(fw::RecordedShellCommands().empty());
+  EXPECT_EQ(clock, 0);
+
+  // A file mounted on itself cannot be deleted: it resists every attempt.
+  const auto resisting = made("R.zip");
+  const std::string mountPoint = Host("/Applications/R.zip");
+  if (::mount(mountPoint.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+  fw::RecordShellForTests(true);
+  PayloadStep::RemoveWorkingArchive(resisting);
+  ::umount2(mountPoint.c_str(), MNT_DETACH);
+  EXPECT_TRUE(fs::exists(mountPoint));
   EXPECT_EQ(fw::RecordedShellCommands().size(), 10u);
-  EXPECT_EQ(fw::RecordedShellCommands()[0], (std::vector<std::string>{"chmod", "u+rwx", "/Applications/Q.zip"}));
+  EXPECT_EQ(fw::RecordedShellCommands()[0], (std::vector<std::string>{"chmod", "u+rwx", "/Applications/R.zip"}));
   EXPECT_EQ(clock, 600);
 
   fw::RecordShellForTests(true);
-  PayloadStep::RemoveWorkingArchive("/Applications/Gone.zip");
+  PayloadStep::RemoveWorkingArchive(PayloadStep::Attempt{});
   EXPECT_TRUE(fw::RecordedShellCommands().empty());
 }
 
@@ -312,7 +334,7 @@ TEST_F(PayloadSources, AKillInTheRollbackLeavesTheOldInstallationWhole) {
     product.push_back({"Product/file " + std::to_string(i), testsupport::ZipEntry::File, "new"});
   testsupport::WriteZip(Host(attempt.archivePath), product);
   ASSERT_TRUE(PayloadStep::NoteArchiveMade(attempt));
-  fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath));
+  fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath), attempt.made);
   attempt.opened = true;
   while (PayloadStep::UnpackingOf(fw::FolderItem(attempt.archivePath)) == PayloadStep::Unpacking::Running)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -363,8 +385,9 @@ TEST_F(PayloadSources, TheRollBackRemovesOnlyTheItemTheUnpackingPlaced) {
     PayloadStep::Attempt attempt;
     attempt.targetFolder = "/Applications/Product";
     attempt.archivePath = "/Applications/Product.zip";
+    ASSERT_TRUE(PayloadStep::NoteArchiveMade(attempt));
     attempt.opened = true;
-    fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath));
+    fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath), attempt.made);
     while (PayloadStep::UnpackingOf(fw::FolderItem(attempt.archivePath)) == PayloadStep::Unpacking::Running)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(PayloadStep::StandsComplete(attempt));

@@ -413,7 +413,7 @@ TEST_F(Payload, AQuitOnTheWayBringsTheInstallationBack) {
 
 // While the copy's failure shows, another user who may write the Applications folder puts a
 // link to the user's private file where the archive was to be: nothing is restored after a
-// failed copy, and the link goes without its file being touched.
+// failed copy, and the link, which the run did not make, stays without its file being touched.
 TEST_F(Payload, NothingIsRestoredAfterAFailedCopy) {
   const auto bundle = WriteInstaller(Contents());
   fs::remove(bundle.resources / "Data2");
@@ -430,7 +430,55 @@ TEST_F(Payload, NothingIsRestoredAfterAFailedCopy) {
   EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
   EXPECT_EQ(testsupport::ReadFile(secret), "the user's own bytes");
   EXPECT_EQ(fs::status(secret).permissions(), fs::perms(0600));
-  EXPECT_TRUE(fs::is_empty(Host("/Applications")));
+  EXPECT_EQ(Names(Host("/Applications")), std::vector<std::string>{"Sample Product.zip"});
+  EXPECT_TRUE(fs::is_symlink(Host("/Applications/Sample Product.zip")));
+}
+
+// Another file put in the working archive's place once the copy made it (a zip archive of the
+// user's, or one that would install something else as the product) is the run's no more: it is
+// neither unpacked nor removed, whether it comes as the archive is to be opened (the install then
+// fails and the installation that was there is back) or once the product stands.
+TEST_F(Payload, AnArchiveSwappedAfterTheCopyIsNeitherOpenedNorRemoved) {
+  struct Case {
+    std::string what;
+    std::string launched;  // the end of the path whose opening the swap comes before
+    bool installed;
+  };
+  const std::vector<Case> cases = {
+      {"as it is opened", ".zip", false},
+      {"once the product stands", "/after", true},
+  };
+  const fs::path archive = Host("/Applications/Sample Product.zip");
+  const fs::path theirs = work_.Path() / "theirs.zip";
+  testsupport::WriteZip(theirs, {{"Sample Product/letter", testsupport::ZipEntry::File, "dear"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    root_.Write("Applications/Sample Product/old file", "old");
+    WriteInstaller(Contents());
+    bool swapped = false;
+    fw::BeforeLaunchingForTests([&](const std::string& path) {
+      if (swapped || !path.ends_with(c.launched)) return;
+      const fs::path beside = Host("/Applications/theirs.zip");
+      fs::copy_file(theirs, beside);
+      fs::rename(beside, archive);
+      swapped = true;
+    });
+    testsupport::ScriptedUser user;
+    if (!c.installed) user.Press("OK");
+
+    Window().ExpandFolder();
+
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(Messages(user), c.installed ? std::vector<std::string>{} : std::vector<std::string>{"Installation Failed"});
+    EXPECT_EQ(testsupport::ReadFile(archive), testsupport::ReadFile(theirs));
+    EXPECT_EQ(Names(Host("/Applications")), (std::vector<std::string>{"Sample Product", "Sample Product.zip"}));
+    if (c.installed) {
+      EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
+    } else {
+      EXPECT_EQ(Snapshot(Host(kProduct)), (Tree{{"old file", "f 0644 old"}}));
+    }
+  }
 }
 
 // A run that was killed before the new product stood complete left the installation set aside
