@@ -67,7 +67,8 @@ inside)
   PLACED="$APPS/Sample Product/Documents/Pages"
   while :; do
     kill -0 "$PID" 2>/dev/null || fail "the installer ended before its rollback was caught"
-    [ -e "$APPS/.Sample Product.removing" ] && break
+    # The product under its removal name and the old installation back: the removal is under way.
+    [ -e "$APPS/.Sample Product.removing" ] && [ -e "$APPS/Sample Product/README.txt" ] && break
     [ -d "$PLACED" ] && [ "$(ls "$PLACED" | wc -l)" -lt "$PAGES" ] && break
     sleep 0.01
   done
