@@ -4,6 +4,7 @@
 #include <archive_entry.h>
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +65,15 @@ bool CopyData(archive* in, archive* out) {
   }
 }
 
+// A file whose data could not be written whole, or differs from what was packed, is no file of
+// the product: it goes, rather than stay as if it were one. Its folders were checked for links as
+// it was made, below the working directory.
+void RemoveUnfinishedFile(const std::string& name) {
+  struct stat info {};
+  if (::fstatat(AT_FDCWD, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+    ::unlinkat(AT_FDCWD, name.c_str(), 0);
+}
+
 constexpr size_t kReadBlock = 1 << 20;
 
 // The archive read from its file, opened by `open` on a new reader; none when that fails.
@@ -102,11 +112,12 @@ bool WriteEntries(archive* in, const std::string& folder, std::string& error) {
       error = "refused entry \"" + name + "\"";
       return false;
     }
-    if (archive_write_header(out.get(), entry) < ARCHIVE_WARN || !CopyData(in, out.get()) ||
-        archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
+    const bool headerWritten = archive_write_header(out.get(), entry) >= ARCHIVE_WARN;
+    if (!headerWritten || !CopyData(in, out.get()) || archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
       const char* why = archive_error_string(out.get());
       if (why == nullptr) why = archive_error_string(in);
       error = "\"" + name + "\": " + (why ? why : "cannot be written");
+      if (headerWritten && type == AE_IFREG) RemoveUnfinishedFile(name);
       return false;
     }
   }

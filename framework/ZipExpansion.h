@@ -14,7 +14,8 @@ namespace fw {
 // PATH_MAX, one that would be written through a symbolic link, or one that is neither a file, a
 // folder nor a link is refused: the expansion stops there and fails, and nothing is ever written
 // outside the folder. An entry whose data does not match its CRC or its recorded sizes, or whose
-// data cannot be written whole, fails it too. Permission bits, modification times and symbolic
+// data cannot be written whole, fails it too, and its file is removed: what the entries before
+// it wrote stays. Permission bits, modification times and symbolic
 // links are kept; the "__MACOSX/" tree and "._" entries (resource forks) are skipped. May run on
 // any thread. False with a reason in `error` on failure.
 // `archive` is the archive's open descriptor, read from its start; it stays open.

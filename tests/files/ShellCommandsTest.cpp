@@ -208,8 +208,8 @@ TEST_F(ShellCommands, HostileArchivesWriteNothingOutsideTheTarget) {
   }
 }
 
-// Data that does not match its CRC fails the expansion, whichever check finds it; the entries
-// before the damaged one stay as they were written.
+// Data that does not match its CRC fails the expansion, whichever check finds it, and leaves no file
+// that differs from what was packed; the entries before the damaged one stay as they were written.
 TEST_F(ShellCommands, AnEntryWhoseDataDoesNotMatchItsChecksumFailsTheExpansion) {
   struct Case {
     const char* name;
@@ -235,6 +235,7 @@ TEST_F(ShellCommands, AnEntryWhoseDataDoesNotMatchItsChecksumFailsTheExpansion) 
 
     EXPECT_FALSE(ViewConst::ZipFileToFolder("/a.zip", "/Target", false));
     EXPECT_EQ(testsupport::ReadFile(root_.Path() / "Target/first"), "first");
+    EXPECT_FALSE(fs::exists(root_.Path() / "Target/damaged")) << "a file that is not what was packed";
     EXPECT_FALSE(fs::exists(root_.Path() / "Target/last"));
   }
 }
