@@ -2,13 +2,15 @@
 # Times the joining of a split setup's parts (Data#1, Data#2, Data#3, Data#End of PART_MIB each)
 # against cat of the same parts into one file, in one run: wall time and peak memory (GNU time
 # -v) of each, and the ratio. Targets: at most 1.2 x the time of cat, under 64 MiB peak memory.
-# Both run ROUNDS times, alternately, and the medians are compared.
-#   bench/split-join.sh BUILD_DIR [PART_MIB (1024)] [ROUNDS (5)] [FOLDER ($TMPDIR or /tmp)]
+# Both run ROUNDS times, alternately, and the medians are compared. The one that runs second in a
+# round is the slower, so ROUNDS is made even: each goes first as often as the other.
+#   bench/split-join.sh BUILD_DIR [PART_MIB (1024)] [ROUNDS (6)] [FOLDER ($TMPDIR or /tmp)]
 # BUILD_DIR is a Release build with the target join-parts built.
 set -eu
 build=${1:?usage: bench/split-join.sh BUILD_DIR [PART_MIB] [ROUNDS] [FOLDER]}
 part_mib=${2:-1024}
-rounds=${3:-5}
+rounds=${3:-6}
+rounds=$((rounds + rounds % 2))
 folder=${4:-${TMPDIR:-/tmp}}
 tool="$(cd "$build" && pwd)/bench/join-parts"
 [ -x "$tool" ] || { echo "missing $tool: build the target join-parts" >&2; exit 2; }
