@@ -1,7 +1,6 @@
 #include "framework/HTTPSocket.h"
 
 #include <sys/eventfd.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <QList>
@@ -18,7 +17,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "framework/LargeBuffer.h"
+#include "framework/ResponseBody.h"
 #include "framework/TestHooks.h"
 
 namespace fw {
@@ -43,100 +42,6 @@ uint64_t& BodyBound() {
   static uint64_t bound = HTTPSocket::kMaxBodyBytes;
   return bound;
 }
-
-// A response body as it arrives. An announced length is reserved in the string handed over, so
-// the bytes are written once. A body of unknown length grows in an anonymous mapping, which
-// grows without copying, and moves into the string a slice at a time, each slice unmapped once
-// copied: memory never holds the body twice.
-class ResponseBody {
- public:
-  ResponseBody() = default;
-  ResponseBody(const ResponseBody&) = delete;
-  ResponseBody& operator=(const ResponseBody&) = delete;
-  ~ResponseBody() { Release(); }
-
-  uint64_t Size() const { return mapping_ ? mapped_ : text_.size(); }
-
-  // What the headers announce, -1 for nothing; only before the first byte. The announced length
-  // is outside input: it only sizes the buffer when memory allows.
-  void Expect(int64_t length) {
-    if (Size() > 0) return;
-    reserved_ = false;
-    std::string().swap(text_);
-    if (length < 0) return;
-    try {
-      text_.reserve(static_cast<size_t>(length));
-    } catch (const std::exception&) {
-      return;
-    }
-    reserved_ = true;
-    // Filling a large body costs mostly page faults; huge pages take 512 times fewer.
-    AdviseLargeBuffer(text_.data(), text_.capacity());
-  }
-
-  // Room for `count` more bytes, to be committed with Commit; throws std::bad_alloc.
-  char* Room(size_t count) {
-    if (reserved_) {
-      const size_t held = text_.size();
-      text_.resize(held + count);
-      return text_.data() + held;
-    }
-    if (mapped_ + count > capacity_) Grow(mapped_ + count);
-    return mapping_ + mapped_;
-  }
-  void Commit(char* room, size_t count) {
-    if (reserved_) {
-      text_.resize(static_cast<size_t>(room - text_.data()) + count);
-    } else {
-      mapped_ += count;
-    }
-  }
-
-  std::string Take() {
-    if (!mapping_) return std::move(text_);
-    std::string text;
-    text.reserve(mapped_);
-    AdviseLargeBuffer(text.data(), text.capacity());
-    constexpr size_t kSlice = size_t{8} << 20;
-    for (size_t done = 0; done < mapped_; done += kSlice) {
-      const size_t slice = std::min(kSlice, capacity_ - done);
-      text.append(mapping_ + done, std::min(slice, mapped_ - done));
-      ::munmap(mapping_ + done, slice);
-    }
-    const size_t unmapped = (mapped_ + kSlice - 1) / kSlice * kSlice;
-    if (unmapped < capacity_) ::munmap(mapping_ + unmapped, capacity_ - unmapped);
-    mapping_ = nullptr;
-    mapped_ = capacity_ = 0;
-    return text;
-  }
-
-  void Release() {
-    if (mapping_) ::munmap(mapping_, capacity_);
-    mapping_ = nullptr;
-    mapped_ = capacity_ = 0;
-    reserved_ = false;
-    std::string().swap(text_);
-  }
-
- private:
-  void Grow(size_t needed) {
-    constexpr size_t kPage = 4096;
-    size_t capacity = std::max<size_t>(capacity_ ? capacity_ * 2 : size_t{1} << 20, needed);
-    capacity = (capacity + kPage - 1) / kPage * kPage;
-    void* grown = mapping_ ? ::mremap(mapping_, capacity_, capacity, MREMAP_MAYMOVE)
-                           : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (grown == MAP_FAILED) throw std::bad_alloc();
-    mapping_ = static_cast<char*>(grown);
-    capacity_ = capacity;
-    AdviseLargeBuffer(mapping_, capacity_);
-  }
-
-  std::string text_;
-  bool reserved_ = false;
-  char* mapping_ = nullptr;
-  size_t mapped_ = 0;
-  size_t capacity_ = 0;
-};
 
 // One request on the wire, from its start on the main thread to its event or its disconnection.
 struct Transfer {
