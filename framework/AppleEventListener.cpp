@@ -11,7 +11,6 @@ namespace fw {
 namespace {
 
 using eventsocket::Clock;
-using eventsocket::UniqueFd;
 
 // Connections whose frames are read side by side; further ones wait in the socket's queue.
 constexpr size_t kMaxPendingFrames = 64;

@@ -15,14 +15,14 @@ namespace fw {
 // this object goes; the sender waits for the acknowledgement until its own time-out.
 class ReceivedAppleEvent {
  public:
-  ReceivedAppleEvent(eventsocket::UniqueFd connection, AppleEventMessage message);
+  ReceivedAppleEvent(UniqueFd connection, AppleEventMessage message);
 
   const AppleEventMessage& Message() const { return message_; }
   // Answers the sender with the acknowledgement byte; false when the sender is gone.
   bool Acknowledge();
 
  private:
-  eventsocket::UniqueFd connection_;
+  UniqueFd connection_;
   AppleEventMessage message_;
 };
 
@@ -56,7 +56,7 @@ class AppleEventListener {
  private:
   // A connection whose frame is still arriving.
   struct PendingFrame {
-    eventsocket::UniqueFd connection;
+    UniqueFd connection;
     eventsocket::Clock::time_point allowanceEnd;
     std::string bytes;
   };
@@ -68,8 +68,8 @@ class AppleEventListener {
 
   eventsocket::EventFolder folder_;
   std::string signature_;
-  eventsocket::UniqueFd socket_;
-  std::optional<eventsocket::SocketIdentity> bound_;  // the socket file this listener made
+  UniqueFd socket_;
+  std::optional<FileIdentity> bound_;  // the socket file this listener made
   std::vector<PendingFrame> pending_;
 };
 

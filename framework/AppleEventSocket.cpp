@@ -16,24 +16,6 @@
 
 namespace fw::eventsocket {
 
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.Release();
-  }
-  return *this;
-}
-
-int UniqueFd::Release() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
-}
-
 std::filesystem::path FolderForCurrentUser() { return HostRoot::ToHost(UserHomeText() + "/.cache/vornel/events"); }
 
 EventFolder::EventFolder(const std::filesystem::path& folder) {
@@ -53,14 +35,14 @@ std::optional<sockaddr_un> EventFolder::Address(std::string_view signature) cons
   return address;
 }
 
-std::optional<SocketIdentity> EventFolder::Identity(std::string_view signature) const {
+std::optional<FileIdentity> EventFolder::Identity(std::string_view signature) const {
   struct stat info {};
   if (!Usable() || ::fstatat(fd_.Get(), std::string(signature).c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     return std::nullopt;
-  return SocketIdentity{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  return IdentityFrom(info);
 }
 
-void EventFolder::Remove(std::string_view signature, const SocketIdentity& identity) const {
+void EventFolder::Remove(std::string_view signature, const FileIdentity& identity) const {
   if (Identity(signature) == identity) ::unlinkat(fd_.Get(), std::string(signature).c_str(), 0);
 }
 

@@ -2,11 +2,13 @@
 #include <sys/un.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "framework/FileIdentity.h"
+#include "framework/UniqueFd.h"
 
 // The local sockets that carry Apple events between processes of one user: a receiver
 // listens on a socket named after its signature in the user's event folder, a folder that
@@ -16,35 +18,8 @@ namespace fw::eventsocket {
 
 using Clock = std::chrono::steady_clock;
 
-// A file descriptor closed when it goes.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd();
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-
-  int Get() const { return fd_; }
-  bool Valid() const { return fd_ >= 0; }
-  int Release();
-
- private:
-  int fd_ = -1;
-};
-
 // "<home>/.cache/vornel/events" of the current user below the host root.
 std::filesystem::path FolderForCurrentUser();
-
-// Which file (the socket of a receiver, or what else lies under its name) a name in the event
-// folder held when it was looked at.
-struct SocketIdentity {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  friend bool operator==(const SocketIdentity&, const SocketIdentity&) = default;
-};
 
 // The event folder, created when missing (each new level 0700) and held open once it has
 // passed its check, so the addresses made from it name the folder that was checked even if
@@ -60,10 +35,10 @@ class EventFolder {
   // that is not a four-character code or holds a "/".
   std::optional<sockaddr_un> Address(std::string_view signature) const;
   // The identity of what the name of `signature` holds (a link not followed); none when nothing.
-  std::optional<SocketIdentity> Identity(std::string_view signature) const;
+  std::optional<FileIdentity> Identity(std::string_view signature) const;
   // Removes the socket file of `signature` while it is still the one `identity` names: a receiver
   // that bound a new socket under that name keeps it.
-  void Remove(std::string_view signature, const SocketIdentity& identity) const;
+  void Remove(std::string_view signature, const FileIdentity& identity) const;
 
  private:
   UniqueFd fd_;

@@ -1,6 +1,5 @@
 #include "framework/ItemRecords.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -15,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/BoundedRead.h"
+#include "framework/FileTree.h"
 #include "framework/Random.h"
 #include "framework/UserFolders.h"
 
 namespace fw {
 namespace {
-
-using eventsocket::UniqueFd;
 
 constexpr char kFolderName[] = "records";
 // A record being written; the writer holds a lock on it until it is moved into place.
@@ -88,17 +87,8 @@ std::optional<Content> Decode(std::string_view bytes) {
 }
 
 std::optional<Content> ReadRecord(int file) {
-  std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(file, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::nullopt;
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<size_t>(got));
-    if (bytes.size() > kMaxRecordBytes) return std::nullopt;
-  }
-  return Decode(bytes);
+  const auto bytes = ReadWithin(file, kMaxRecordBytes);
+  return bytes ? Decode(*bytes) : std::nullopt;
 }
 
 // Later than every record made before it by this process, and by the clock than those of others.
@@ -113,18 +103,6 @@ uint64_t NextOrder() {
     next = clock > previous ? clock : previous + 1;
   } while (!last.compare_exchange_weak(previous, next));
   return next;
-}
-
-std::vector<std::string> Names(int folder) {
-  std::vector<std::string> names;
-  DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir == nullptr) return names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  ::closedir(dir);
-  return names;
 }
 
 // Whether `name` of `folder` is still the file open as `file`.
@@ -159,7 +137,9 @@ std::optional<ItemIdentity> IdentityFromName(std::string_view name) {
 // Drops the records whose items are gone from where they were put, and the pending records of
 // writers that were killed (no one holds their lock).
 void DropStale(int records) {
-  for (const std::string& name : Names(records)) {
+  // The folder is held as a path descriptor, which cannot be read: it is listed through an opening of it.
+  const UniqueFd listed(::openat(records, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (const std::string& name : ChildNamesAt(listed.Get())) {
     const UniqueFd file(::openat(records, name.c_str(), kReadFlags));
     struct stat info {};
     if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;

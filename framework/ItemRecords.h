@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/AppleEventSocket.h"
-#include "framework/BinaryStream.h"
+#include "framework/FileIdentity.h"
+#include "framework/UniqueFd.h"
 
 namespace fw {
 
@@ -61,8 +61,8 @@ class ItemRecords {
   void Drop(const ItemIdentity& identity) const;
 
  private:
-  explicit ItemRecords(eventsocket::UniqueFd folder) : folder_(std::move(folder)) {}
-  eventsocket::UniqueFd folder_;
+  explicit ItemRecords(UniqueFd folder) : folder_(std::move(folder)) {}
+  UniqueFd folder_;
 };
 
 }  // namespace fw

@@ -12,15 +12,13 @@
 #include <set>
 #include <utility>
 
-#include "framework/AppleEventSocket.h"
 #include "framework/FileTree.h"
 #include "framework/HostRoot.h"
 #include "framework/TestHooks.h"
+#include "framework/UniqueFd.h"
 
 namespace fw {
 namespace {
-
-using eventsocket::UniqueFd;
 
 // Opening never waits: a FIFO under such a name only has to be told from a file.
 constexpr int kOpenFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;

@@ -14,8 +14,6 @@
 namespace fw {
 namespace {
 
-using eventsocket::UniqueFd;
-
 // A target name may hold any byte but "/" and be as long as a file name may: its digest makes a
 // name of fixed length and safe characters, whatever it holds.
 std::string LockFileName(const struct stat& folder, const std::string& name) {

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/AppleEventSocket.h"
+#include "framework/UniqueFd.h"
 
 namespace fw {
 
@@ -23,8 +23,8 @@ class TargetLock {
   static std::optional<TargetLock> Take(const std::string& folderPath, const std::string& name);
 
  private:
-  explicit TargetLock(eventsocket::UniqueFd file);
-  eventsocket::UniqueFd file_;
+  explicit TargetLock(UniqueFd file);
+  UniqueFd file_;
 };
 
 }  // namespace fw

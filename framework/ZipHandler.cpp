@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "framework/AppleEventSocket.h"
 #include "framework/ExclusiveCreate.h"
 #include "framework/FileTree.h"
 #include "framework/Leftovers.h"
 #include "framework/TestHooks.h"
+#include "framework/UniqueFd.h"
 #include "framework/ZipExpansion.h"
 
 namespace fs = std::filesystem;
@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 namespace fw {
 namespace {
 
-using eventsocket::UniqueFd;
 using ZipHandler::Outcome;
 
 // Far more than a folder ever holds of one name; the bound only keeps a loop finite.

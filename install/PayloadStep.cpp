@@ -39,6 +39,13 @@ fw::NameForAttempt RemovalNames(const std::string& targetName) {
   return fw::NumberedName("." + targetName + kRemovalSuffix, "");
 }
 
+// The installations set aside beside the target that a record names as such, the earliest first.
+std::vector<fw::RecordedItem> RecordedSetAsides(const std::string& folder, const std::string& targetName) {
+  auto found = fw::RecordedItems(folder, SetAsideNames(targetName), kHiddenNames);
+  std::erase_if(found, [](const auto& item) { return item.madeFor != fw::MadeFor::SetAside; });
+  return found;
+}
+
 // Something stands at the item's path, a link whose original is gone included.
 bool Occupied(const fw::FolderItem& item) { return item.Exists() || item.Alias(); }
 
@@ -92,15 +99,6 @@ Unpacking UnpackingOf(const fw::FolderItem& archive) {
   return outcome->succeeded ? Unpacking::Succeeded : Unpacking::Failed;
 }
 
-bool IsSetAsideName(const std::string& itemName, const std::string& targetName) {
-  const std::string stem = SetAsideStem(targetName);
-  if (!itemName.starts_with(stem)) return false;
-  const std::string_view number = std::string_view(itemName).substr(stem.size());
-  if (number.empty()) return true;
-  return number.size() > 1 && number.front() == '-' &&
-         number.find_first_not_of("0123456789", 1) == std::string_view::npos;
-}
-
 std::optional<fw::RecordedItem> SetAside(const std::string& targetFolder) {
   const fw::FolderItem target(targetFolder);
   const auto parent = target.Parent();
@@ -118,8 +116,7 @@ void RecoverSetAside(const std::string& targetFolder) {
   for (const auto& left : fw::RecordedItems(folder, RemovalNames(target.Name()), kHiddenNames))
     fw::RemoveRecordedItem(folder, left);
   if (Occupied(target)) return;
-  auto found = fw::RecordedItems(folder, SetAsideNames(target.Name()), kHiddenNames);
-  std::erase_if(found, [](const auto& item) { return item.madeFor != fw::MadeFor::SetAside; });
+  const auto found = RecordedSetAsides(folder, target.Name());
   if (!found.empty()) fw::PutBackSetAside(folder, found.back(), target.Name());
 }
 
@@ -128,8 +125,7 @@ void RemoveSetAside(const Attempt& attempt) {
   const auto parent = target.Parent();
   if (!parent) return;
   const std::string folder = parent->NativePath();
-  auto found = fw::RecordedItems(folder, SetAsideNames(target.Name()), kHiddenNames);
-  std::erase_if(found, [](const auto& item) { return item.madeFor != fw::MadeFor::SetAside; });
+  auto found = RecordedSetAsides(folder, target.Name());
   // This run's own, should its record have failed.
   if (attempt.setAside && std::none_of(found.begin(), found.end(),
                                        [&](const auto& item) { return item.identity == attempt.setAside->identity; }))

@@ -40,13 +40,11 @@ bool SlowSystem();
 enum class Unpacking { NotStarted, Running, Succeeded, Failed };
 Unpacking UnpackingOf(const fw::FolderItem& archive);
 
-// The hidden names beside the target folder under which an existing installation waits while
-// the new one is made: ".<name>.previous", then ".<name>.previous-1", ".<name>.previous-2", ...
-bool IsSetAsideName(const std::string& itemName, const std::string& targetName);
-
-// Moves the installation at `targetFolder` (a path text) to the first free set-aside name
-// beside it, in one rename that replaces nothing, and records it there (fw::ItemRecords). The
-// item set aside; none, with nothing moved, when it cannot be moved.
+// Moves the installation at `targetFolder` (a path text) to the first free set-aside name beside
+// it, the hidden name under which it waits while the new one is made (".<name>.previous", then
+// ".<name>.previous-1", ".<name>.previous-2", ...), in one rename that replaces nothing, and
+// records it there (fw::ItemRecords). The item set aside; none, with nothing moved, when it
+// cannot be moved.
 std::optional<fw::RecordedItem> SetAside(const std::string& targetFolder);
 
 // A run that ended before its product stood complete may have left the installation set aside:

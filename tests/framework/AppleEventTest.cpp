@@ -178,7 +178,7 @@ class SilentConnections {
  private:
   void Connect(const sockaddr_un& address, size_t count) {
     while (!stop_ && Connected() < count) {
-      fw::eventsocket::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      fw::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
       if (::connect(socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));  // the receiver's queue is full
         continue;
@@ -196,7 +196,7 @@ class SilentConnections {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable connected_;
-  std::vector<fw::eventsocket::UniqueFd> connections_;
+  std::vector<fw::UniqueFd> connections_;
   std::thread thread_;
 };
 
@@ -295,8 +295,16 @@ TEST_F(AppleEvents, NeitherHalfUsesAnEventFolderThatIsNotTheUsersAlone) {
   fs::create_directories(privateElsewhere);
   ::chmod(privateElsewhere.c_str(), 0700);
   const std::vector<std::pair<std::string, std::function<void()>>> cases = {
-      {"open to others", [] { fs::create_directories(Folder()); ::chmod(Folder().c_str(), 0755); }},
-      {"a link to a private folder", [&] { fs::create_directories(Folder().parent_path()); fs::create_directory_symlink(privateElsewhere, Folder()); }},
+      {"open to others",
+       [] {
+         fs::create_directories(Folder());
+         ::chmod(Folder().c_str(), 0755);
+       }},
+      {"a link to a private folder",
+       [&] {
+         fs::create_directories(Folder().parent_path());
+         fs::create_directory_symlink(privateElsewhere, Folder());
+       }},
   };
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);
@@ -320,7 +328,7 @@ TEST_F(AppleEvents, OneLiveReceiverPerSignatureAndTheSocketOfAnEndedOneIsReplace
 
   // A receiver that ended without removing its socket.
   {
-    const fw::eventsocket::UniqueFd stale(::socket(AF_UNIX, SOCK_STREAM, 0));
+    const fw::UniqueFd stale(::socket(AF_UNIX, SOCK_STREAM, 0));
     const sockaddr_un address = Address(Folder() / "wvtk");
     ASSERT_EQ(::bind(stale.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   }

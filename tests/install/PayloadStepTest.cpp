@@ -193,17 +193,6 @@ TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
   EXPECT_TRUE(fw::RecordedShellCommands().empty());
 }
 
-TEST(PayloadStep, OnlyTheInstallersOwnHiddenNamesAreSetAsideNames) {
-  for (const std::string name : {".Product.previous", ".Product.previous-1", ".Product.previous-27"})
-    EXPECT_TRUE(PayloadStep::IsSetAsideName(name, "Product")) << name;
-  for (const std::string name :
-       {"Product.previous", ".Product", ".Product.previous-", ".Product.previous-1a", ".Product.previous.previous",
-        ".Product.previousX", ".product.previous", ".Product 2.previous", ".Other.previous"})
-    EXPECT_FALSE(PayloadStep::IsSetAsideName(name, "Product")) << name;
-  // Another product whose name ends like a set-aside one is not taken for it.
-  EXPECT_FALSE(PayloadStep::IsSetAsideName(".Product.previous-1.previous", "Product"));
-}
-
 // The installation is set aside in one rename that replaces nothing: a name already taken, by
 // anything, is passed over.
 TEST_F(PayloadSources, AnInstallationIsSetAsideUnderAFreeHiddenName) {
@@ -368,8 +357,8 @@ TEST_F(PayloadSources, TheRollBackRemovesOnlyTheItemTheUnpackingPlaced) {
   fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
   fs::permissions(root_.Path(), fs::perms(0755));
   const fs::path victim = Host("/Users/victim/Documents");
-  const std::map<std::string, std::string> documents = {{"letter", "f 0600 dear"}, {"photos", "d 0700"},
-                                                        {"photos/1", "f 0600 jpg"}};
+  const std::map<std::string, std::string> documents = {
+      {"letter", "f 0600 dear"}, {"photos", "d 0700"}, {"photos/1", "f 0600 jpg"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Host("/Applications"));

@@ -25,8 +25,10 @@ EventReceiver::EventReceiver(const std::string& signature, bool acknowledge) {
         const std::lock_guard lock(mutex_);
         arrivals_.push_back({event->Message(), fw::Ticks()});
       }
-      if (acknowledge) event->Acknowledge();
-      else unanswered.push_back(std::move(*event));
+      if (acknowledge)
+        event->Acknowledge();
+      else
+        unanswered.push_back(std::move(*event));
     }
   });
 }
@@ -48,7 +50,7 @@ std::vector<std::string> EventReceiver::Texts() const {
 }
 
 std::optional<char> SendRawBytes(const std::string& signature, const std::string& bytes) {
-  const fw::eventsocket::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const fw::UniqueFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   const std::string path = (fw::eventsocket::FolderForCurrentUser() / signature).string();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
