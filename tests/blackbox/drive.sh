@@ -3,41 +3,28 @@
 set -eu
 fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
 . "$(dirname "$0")/windows.sh"
-# focused ID: waits until the window has the keyboard focus.
-focused() {
-  until [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$1" ]; do sleep 0.1; done
-}
-# shown TITLE NAME: waits for that window to come up with the focus, keeps a screenshot NAME.png and
-# prints the window's id.
-shown() {
-  ID=$(window "$1") || fail "the window \"$1\" did not appear"
-  focused "$ID" || fail "the window \"$1\" did not get the focus"
-  sleep 0.5
-  import -window root "$ARTIFACTS/$2.png"
-  echo "$ID"
-}
 
 "$EXE" &
 PID=$!
-WID=$(shown "Sample Product Installer" "$SCENARIO")
+WID=$(shown_focused "Sample Product Installer" "$SCENARIO")
 # The installer brings itself to the front: its window comes up with the keyboard focus, unasked.
 case "$SCENARIO" in
   quit-button) xdotool mousemove --window "$WID" 244 208 click 1 ;;   # the middle of Quit
   ctrl-q) xdotool key --clearmodifiers ctrl+q ;;
   install-*)
     xdotool key --clearmodifiers Return   # Install, the default button
-    shown "Pre-Installation Notes" "$SCENARIO-notes" >/dev/null
+    shown_focused "Pre-Installation Notes" "$SCENARIO-notes" >/dev/null
     xdotool key --clearmodifiers Return   # OK
-    AGREEMENT=$(shown "License Agreement" "$SCENARIO-agreement")
+    AGREEMENT=$(shown_focused "License Agreement" "$SCENARIO-agreement")
     case "$SCENARIO" in
       install-decline) xdotool mousemove --window "$AGREEMENT" 538 380 click 1 ;;   # the middle of Quit
       *) xdotool key --clearmodifiers Return ;;                                      # I Agree
     esac
     if [ "$SCENARIO" != install-decline ]; then
       # The sample offers install choices and options: a person takes them as offered.
-      shown "Pick One Choice" "$SCENARIO-choice" >/dev/null
+      shown_focused "Pick One Choice" "$SCENARIO-choice" >/dev/null
       xdotool key --clearmodifiers Return   # Continue, with the first choice
-      shown "Select Options" "$SCENARIO-options" >/dev/null
+      shown_focused "Select Options" "$SCENARIO-options" >/dev/null
       xdotool key --clearmodifiers Return   # Continue, with no option
     fi
     if [ "$SCENARIO" = install-accept ]; then
@@ -45,7 +32,7 @@ case "$SCENARIO" in
       import -window root "$ARTIFACTS/$SCENARIO-progress.png"
     fi
     if [ "$SCENARIO" = install-folder-cancel ]; then
-      shown "Find Directory" "$SCENARIO-folder" >/dev/null
+      shown_focused "Find Directory" "$SCENARIO-folder" >/dev/null
       xdotool key --clearmodifiers Escape
     fi
     ;;

@@ -41,25 +41,16 @@ fail() {
   exit 1
 }
 . "$HERE/windows.sh"
-# shown TITLE NAME: waits for the window and its focus, lets it draw, keeps a screenshot NAME.png and
-# prints the window's id.
-shown() {
-  ID=$(window "$1") || fail "the window \"$1\" did not appear"
-  until [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$ID" ]; do sleep 0.1; done
-  sleep 0.5
-  import -window root "$ARTIFACTS/$2.png"
-  echo "$ID"
-}
 
 "$WATCH_FIFO" "$FIFO" &
 WATCH=$!
 "$EXE" &
 PID=$!
-shown "Sample Product Installer" html-notes-installer >/dev/null
+shown_focused "Sample Product Installer" html-notes-installer >/dev/null
 xdotool key --clearmodifiers Return   # Install
-shown "Pre-Installation Notes" html-notes >/dev/null
+shown_focused "Pre-Installation Notes" html-notes >/dev/null
 xdotool key --clearmodifiers Return   # I Agree
-AGREEMENT=$(shown "License Agreement" html-notes-agreement)
+AGREEMENT=$(shown_focused "License Agreement" html-notes-agreement)
 xdotool mousemove --window "$AGREEMENT" 538 380 click 1   # the middle of Quit
 echo "waiting for the installer to end" >&2
 STATUS=0

@@ -6,8 +6,8 @@
 # in the Applications folder.
 #   two-runs.sh INSTALLER MAKE-BUNDLE ARTIFACT-FOLDER SCENARIO
 # Scenarios: second-damaged (the second's "Data2" cut in half), second-quit (the second's payload
-# is whole, and the person quits it with Ctrl+Q once it works on the product). A message the
-# second shows is kept as a screenshot and answered with OK.
+# is whole, and the person would quit it with Ctrl+Q once it works on the product). A message the
+# second shows is kept as a screenshot and answered with OK; the second must show exactly one.
 set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
@@ -65,37 +65,12 @@ inside)
     exit 1
   }
   . "$HERE/windows.sh"
-  # shown TITLE PID SHOT: waits for that process's window, gives it the focus, keeps a screenshot
-  # SHOT.png and prints the window's id.
-  shown() {
-    ID=$(window "$1" "$2") || fail "the window \"$1\" did not appear"
-    xdotool windowfocus --sync "$ID"
-    sleep 0.5
-    import -window root "$ARTIFACTS/$3.png"
-    echo "$ID"
-  }
   # through_options PID SHOT: Install, the notes, the agreement, the first choice and no option, as
   # a person takes them; prints the installer window's id.
   through_options() {
-    MAIN=$(shown "Sample Product Installer" "$1" "$2")
-    xdotool key --clearmodifiers Return   # Install
-    shown "Pre-Installation Notes" "$1" "$2-notes" >/dev/null
-    xdotool key --clearmodifiers Return   # OK
-    shown "License Agreement" "$1" "$2-agreement" >/dev/null
-    xdotool key --clearmodifiers Return   # I Agree
-    shown "Pick One Choice" "$1" "$2-choice" >/dev/null
-    xdotool key --clearmodifiers Return   # Continue
-    shown "Select Options" "$1" "$2-options" >/dev/null
-    xdotool key --clearmodifiers Return   # Continue
+    MAIN=$(shown "Sample Product Installer" "$2" "$1")
+    to_the_payload "$MAIN" "$2" "$1"
     echo "$MAIN"
-  }
-  # others PID MAIN: the ids of that process's shown windows besides MAIN and a dialog still closing.
-  others() {
-    for ID in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-      [ "$ID" != "$2" ] && TITLE=$(xdotool getwindowname "$ID" 2>/dev/null) || continue
-      case "$TITLE" in "Pick One Choice" | "Select Options") continue ;; esac
-      echo "$ID"
-    done
   }
   # ended_with_0 PID WHICH: reaps that installer, which must have ended with 0.
   ended_with_0() {
@@ -142,7 +117,9 @@ inside)
   done
   ended_with_0 "$SECOND_PID" second
   SECOND_PID=
-  [ "$SCENARIO" = second-quit ] || [ "$SHOTS" -eq 1 ] || fail "the second installer showed $SHOTS messages, not one"
+  # Either way the second is refused with one message before it works on the product, so a quit
+  # there never comes.
+  [ "$SHOTS" -eq 1 ] || fail "the second installer showed $SHOTS messages, not one"
 
   kill -CONT "$FIRST_PID"
   # It goes on as if alone: any window besides its own is a message that its run failed.

@@ -13,38 +13,57 @@ window() {
   echo "$found"
 }
 
-# shown TITLE NAME: waits for the window, lets it draw, keeps a screenshot NAME.png in $ARTIFACTS and
-# prints its id. The driver's fail() says what went wrong.
+# shown TITLE NAME [PID]: waits for the window (of that process only, when given, and then gives it
+# the focus, which another installer's window may hold), lets it draw, keeps a screenshot NAME.png in
+# $ARTIFACTS and prints its id. The driver's fail() says what went wrong.
 shown() {
-  ID=$(window "$1") || fail "the window \"$1\" did not appear"
+  ID=$(window "$1" "${3:-}") || fail "the window \"$1\" did not appear"
+  [ -z "${3:-}" ] || xdotool windowfocus --sync "$ID"
   sleep 0.5
   import -window root "$ARTIFACTS/$2.png"
   echo "$ID"
 }
 
-# to_the_payload WID NAME: from the sample installer's window WID, a person's way to its payload step:
-# Install, then the notes, the agreement, the install choice and the options, each as offered, with
-# screenshots NAME-*.png.
+# shown_focused TITLE NAME: shown, once the window has taken the keyboard focus by itself, as the
+# installer's windows do: a window that comes up without it leaves the run waiting.
+shown_focused() {
+  ID=$(window "$1") || fail "the window \"$1\" did not appear"
+  echo "waiting for the window \"$1\" to get the keyboard focus" >&2
+  until [ "$(xdotool getwindowfocus 2>/dev/null || true)" = "$ID" ]; do sleep 0.1; done
+  sleep 0.5
+  import -window root "$ARTIFACTS/$2.png"
+  echo "$ID"
+}
+
+# to_the_payload WID NAME [PID]: from the sample installer's window WID, a person's way to its payload
+# step: Install, then the notes, the agreement, the install choice and the options, each as offered,
+# with screenshots NAME-*.png; with PID, each window that process's own (shown).
 to_the_payload() {
   xdotool windowfocus --sync "$1"
   xdotool key --clearmodifiers Return   # Install
-  shown "Pre-Installation Notes" "$2-notes" >/dev/null
+  shown "Pre-Installation Notes" "$2-notes" "${3:-}" >/dev/null
   xdotool key --clearmodifiers Return   # OK
-  shown "License Agreement" "$2-agreement" >/dev/null
+  shown "License Agreement" "$2-agreement" "${3:-}" >/dev/null
   xdotool key --clearmodifiers Return   # I Agree
-  shown "Pick One Choice" "$2-choice" >/dev/null
+  shown "Pick One Choice" "$2-choice" "${3:-}" >/dev/null
   xdotool key --clearmodifiers Return   # Continue
-  shown "Select Options" "$2-options" >/dev/null
+  shown "Select Options" "$2-options" "${3:-}" >/dev/null
   xdotool key --clearmodifiers Return   # Continue
 }
 
-# other_window PID WINDOW: prints the id of a shown window of the process besides WINDOW (a message
-# box), or nothing.
-other_window() {
+# others PID WINDOW: the ids of that process's shown windows besides WINDOW (message boxes), the
+# selection dialogs of to_the_payload, which may still be closing, left out.
+others() {
   for ID in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-    [ "$ID" != "$2" ] && xdotool getwindowname "$ID" >/dev/null 2>&1 && echo "$ID" && return
+    [ "$ID" != "$2" ] && TITLE=$(xdotool getwindowname "$ID" 2>/dev/null) || continue
+    case "$TITLE" in "Pick One Choice" | "Select Options") continue ;; esac
+    echo "$ID"
   done
-  true
+}
+
+# other_window PID WINDOW: the first of others, or nothing.
+other_window() {
+  others "$1" "$2" | head -1
 }
 
 # quit_with_ctrl_q ID: types Ctrl-Q into that window and waits for the installer ($PID) to end; fails

@@ -57,6 +57,8 @@ TEST_F(ItemRecords, ARecordMatchesItsItemWhereverItIsMovedAndNoOtherItem) {
   const fw::ItemIdentity made = Made(".X.previous");
   ASSERT_TRUE(records.Record(made, Apps(), ".X.previous", fw::MadeFor::SetAside));
   EXPECT_EQ(records.Find(made)->madeFor, fw::MadeFor::SetAside);
+  // The same device and inode born at another moment: an item made after the recorded one went.
+  EXPECT_FALSE(records.Find({made.item, made.bornSeconds + 1, made.bornNanoseconds}));
 
   fs::rename(Apps() / ".X.previous", Apps() / ".X.previous-4");
   EXPECT_EQ(fw::IdentityAt(apps_, ".X.previous-4"), made);

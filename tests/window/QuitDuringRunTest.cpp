@@ -207,6 +207,11 @@ Files WithExtras() {
   files["Product/extras.txt"] = Extras();
   return files;
 }
+Files WithExtrasAndMore() {
+  Files files = WithExtras();
+  files["Product/more.txt"] = "more";
+  return files;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, QuitDuringRun,
@@ -224,7 +229,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // The option after the one whose download the quit ends is not installed.
                     QuitCase{"DownloadWaitOfTheFirstOfTwoOptions", At::Download, {}, kInstalled, true},
                     QuitCase{"ReleaseNotes", At::ReleaseNotes, CtrlQ, WithExtras()},
-                    QuitCase{"NoQuitInstallsEverything", At::Never, {}, WithExtras()}),
+                    QuitCase{"NoQuitInstallsEverything", At::Never, {}, WithExtras()},
+                    // What the quit in the first of two options' download keeps out.
+                    QuitCase{"NoQuitInstallsBothOptions", At::Never, {}, WithExtrasAndMore(), true}),
     [](const testing::TestParamInfo<QuitCase>& param) { return param.param.name; });
 
 }  // namespace

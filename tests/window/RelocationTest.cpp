@@ -185,7 +185,7 @@ TEST_F(Relocation, TheHandOverNamesAnAbsoluteFolderWithinTheBoundOrNothing) {
       {"Volumes/Disk/", std::nullopt},
       {"/", "/"},
       {longest, longest},
-      {"/a" + longest, std::nullopt},  // a byte over the bound
+      {"/a" + longest.substr(1), std::nullopt},  // a byte over the bound
   };
   for (const auto& [text, read] : cases) {
     SCOPED_TRACE(text.substr(0, 20) + " (" + std::to_string(text.size()) + " bytes)");
