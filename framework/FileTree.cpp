@@ -16,32 +16,12 @@
 #include "framework/HostRoot.h"
 #include "framework/TestHooks.h"
 #include "framework/Ticks.h"
+#include "framework/UniqueFd.h"
 
 namespace fw {
 namespace {
 
 constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-
-// A file descriptor closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 struct Entry {
   std::string name;
@@ -129,17 +109,17 @@ void EmptyFolder(int dirFd) {
 }
 
 void RemoveFolderAt(int parentFd, const char* name) {
-  Fd dir(::openat(parentFd, name, kDirFlags));
-  if (!dir.ok() && errno == EACCES) {
+  UniqueFd dir(::openat(parentFd, name, kDirFlags));
+  if (!dir.Valid() && errno == EACCES) {
     OpenToOwner(parentFd, name);
-    dir = Fd(::openat(parentFd, name, kDirFlags));
+    dir = UniqueFd(::openat(parentFd, name, kDirFlags));
   }
-  if (!dir.ok()) {
+  if (!dir.Valid()) {
     // Replaced by something that is not a folder since it was listed: remove that alone.
     if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(parentFd, name, 0);
     return;
   }
-  EmptyFolder(dir.get());
+  EmptyFolder(dir.Get());
   ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
 
@@ -152,7 +132,7 @@ bool StillThere(int parentFd, const char* name, const FileIdentity& identity) {
 // The folder that holds the path's last item, opened (else the error of opening it), and that
 // item's name; no name for a path ending in "." or "..".
 struct Parted {
-  Fd parent;
+  UniqueFd parent;
   int error = 0;
   std::string name;
 };
@@ -160,10 +140,10 @@ Parted OpenParent(const std::filesystem::path& path) {
   const std::string named = WithoutTrailingSlashes(path.string());
   const size_t slash = named.rfind('/');
   std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return {Fd(), 0, ""};
+  if (name.empty() || name == "." || name == "..") return {UniqueFd(), 0, ""};
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
-  Fd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  const int error = parent.ok() ? 0 : errno;
+  UniqueFd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int error = parent.Valid() ? 0 : errno;
   return {std::move(parent), error, std::move(name)};
 }
 
@@ -265,37 +245,37 @@ class TreeCopy {
   }
 
   bool CopyFile(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
-    Fd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!in.ok()) return Fail(errno);
+    UniqueFd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.Valid()) return Fail(errno);
     // Always a new file: an existing file or link is removed first, so nothing is written
     // through a link or into a file that another name shares.
     constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    Fd out(::openat(toDir, name, kCreate, 0600));
-    if (!out.ok() && errno == EEXIST) {
+    UniqueFd out(::openat(toDir, name, kCreate, 0600));
+    if (!out.Valid() && errno == EEXIST) {
       if (const int e = ClearNonFolder(toDir, name)) return Fail(e);
-      out = Fd(::openat(toDir, name, kCreate, 0600));
+      out = UniqueFd(::openat(toDir, name, kCreate, 0600));
     }
-    if (!out.ok()) return Fail(errno);
-    if (!CopyData(in.get(), out.get())) return Fail(errno ? errno : EIO);
-    if (::fchmod(out.get(), st.st_mode & 07777) != 0) return Fail(errno);
+    if (!out.Valid()) return Fail(errno);
+    if (!CopyData(in.Get(), out.Get())) return Fail(errno ? errno : EIO);
+    if (::fchmod(out.Get(), st.st_mode & 07777) != 0) return Fail(errno);
     return true;
   }
 
   bool CopyFolder(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
-    Fd from(::openat(fromDir, fromName, kDirFlags));
-    if (!from.ok()) return Fail(errno);
+    UniqueFd from(::openat(fromDir, fromName, kDirFlags));
+    if (!from.Valid()) return Fail(errno);
     if (!EnterSource(st)) return false;
     // A new folder stays open to its owner until it is filled, so that a read-only source
     // folder can be copied; an existing folder keeps its mode.
     const bool created = ::mkdirat(toDir, name, 0700) == 0;
     if (!created && errno != EEXIST) return Fail(errno);
-    Fd to(::openat(toDir, name, kDirFlags));
-    if (!to.ok()) return Fail(errno == ELOOP ? ENOTDIR : errno);
+    UniqueFd to(::openat(toDir, name, kDirFlags));
+    if (!to.Valid()) return Fail(errno == ELOOP ? ENOTDIR : errno);
     struct stat toSt {};
-    if (!hasTargetRoot_ && ::fstat(to.get(), &toSt) == 0) SetTargetRoot(toSt);
-    const bool ok = CopyChildren(from.get(), to.get());
+    if (!hasTargetRoot_ && ::fstat(to.Get(), &toSt) == 0) SetTargetRoot(toSt);
+    const bool ok = CopyChildren(from.Get(), to.Get());
     LeaveSource();
-    if (created && ::fchmod(to.get(), st.st_mode & 07777) != 0) return Fail(errno);
+    if (created && ::fchmod(to.Get(), st.st_mode & 07777) != 0) return Fail(errno);
     return ok;
   }
 
@@ -313,41 +293,41 @@ bool RemoveTree(const std::filesystem::path& path) {
   if (item.name.empty()) return false;
   // Everything below happens relative to the folder that holds the item, and the item itself is
   // never followed: whatever is exchanged for it meanwhile, only what then bears its name goes.
-  if (!item.parent.ok()) return item.error == ENOENT;
+  if (!item.parent.Valid()) return item.error == ENOENT;
   const char* name = item.name.c_str();
   struct stat st {};
-  if (::fstatat(item.parent.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (::fstatat(item.parent.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (!S_ISLNK(st.st_mode) && IsARoot(st)) return false;
   if (BeforeRemoving()) BeforeRemoving()();
   if (S_ISDIR(st.st_mode)) {
-    RemoveFolderAt(item.parent.get(), name);
+    RemoveFolderAt(item.parent.Get(), name);
   } else {
-    RemoveChildAt(item.parent.get(), {item.name, DT_REG});
+    RemoveChildAt(item.parent.Get(), {item.name, DT_REG});
   }
-  return ::fstatat(item.parent.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+  return ::fstatat(item.parent.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity) {
   const Parted item = OpenParent(path);
   if (item.name.empty()) return false;
-  if (!item.parent.ok()) return item.error == ENOENT;
+  if (!item.parent.Valid()) return item.error == ENOENT;
   const char* name = item.name.c_str();
-  if (!StillThere(item.parent.get(), name, identity)) return true;
+  if (!StillThere(item.parent.Get(), name, identity)) return true;
   if (BeforeRemoving()) BeforeRemoving()();
-  Fd dir(::openat(item.parent.get(), name, kDirFlags));
-  if (!dir.ok() && errno == EACCES && StillThere(item.parent.get(), name, identity)) {
-    OpenToOwner(item.parent.get(), name);
-    dir = Fd(::openat(item.parent.get(), name, kDirFlags));
+  UniqueFd dir(::openat(item.parent.Get(), name, kDirFlags));
+  if (!dir.Valid() && errno == EACCES && StillThere(item.parent.Get(), name, identity)) {
+    OpenToOwner(item.parent.Get(), name);
+    dir = UniqueFd(::openat(item.parent.Get(), name, kDirFlags));
   }
   struct stat st {};
-  if (dir.ok()) {
-    if (::fstat(dir.get(), &st) == 0 && IdentityFrom(st) == identity)
-      RemoveOpenFolder(item.parent.get(), item.name, dir.get());
-  } else if (StillThere(item.parent.get(), name, identity)) {
+  if (dir.Valid()) {
+    if (::fstat(dir.Get(), &st) == 0 && IdentityFrom(st) == identity)
+      RemoveOpenFolder(item.parent.Get(), item.name, dir.Get());
+  } else if (StillThere(item.parent.Get(), name, identity)) {
     // Not a folder: unlinking takes no more than the name, even if a folder took it meanwhile.
-    ::unlinkat(item.parent.get(), name, 0);
+    ::unlinkat(item.parent.Get(), name, 0);
   }
-  return !StillThere(item.parent.get(), name, identity);
+  return !StillThere(item.parent.Get(), name, identity);
 }
 
 bool RemoveOpenFolder(int parent, const std::string& name, int folder) {
@@ -366,35 +346,35 @@ std::vector<std::string> ChildNamesAt(int folder) {
 }
 
 bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to) {
-  Fd fromDir(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  Fd toDir(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!fromDir.ok() || !toDir.ok()) return false;
+  UniqueFd fromDir(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd toDir(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fromDir.Valid() || !toDir.Valid()) return false;
   struct stat fromSt {
   }, toSt{};
-  if (::fstat(fromDir.get(), &fromSt) != 0 || ::fstat(toDir.get(), &toSt) != 0) return false;
+  if (::fstat(fromDir.Get(), &fromSt) != 0 || ::fstat(toDir.Get(), &toSt) != 0) return false;
   if (fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino) return true;  // nothing to add
   TreeCopy copy;
   copy.SetTargetRoot(toSt);
   if (!copy.EnterSource(fromSt)) return false;
-  return copy.CopyChildren(fromDir.get(), toDir.get());
+  return copy.CopyChildren(fromDir.Get(), toDir.Get());
 }
 
 int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to) {
   const std::filesystem::path source(WithoutTrailingSlashes(from.string()));
   const std::filesystem::path target(WithoutTrailingSlashes(to.string()));
-  Fd sourceParent(::open(source.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!sourceParent.ok()) return errno;
-  Fd targetParent(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!targetParent.ok()) return errno;
+  UniqueFd sourceParent(::open(source.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!sourceParent.Valid()) return errno;
+  UniqueFd targetParent(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!targetParent.Valid()) return errno;
   struct stat fromSt {
   }, toSt{};
-  if (::fstatat(sourceParent.get(), source.filename().c_str(), &fromSt, AT_SYMLINK_NOFOLLOW) != 0) return errno;
-  if (::fstatat(targetParent.get(), target.filename().c_str(), &toSt, AT_SYMLINK_NOFOLLOW) == 0 &&
+  if (::fstatat(sourceParent.Get(), source.filename().c_str(), &fromSt, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::fstatat(targetParent.Get(), target.filename().c_str(), &toSt, AT_SYMLINK_NOFOLLOW) == 0 &&
       fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino)
     return 0;  // already there: replacing the target would destroy the source
   TreeCopy copy;
   const bool ok =
-      copy.CopyEntry(sourceParent.get(), source.filename().c_str(), targetParent.get(), target.filename().c_str());
+      copy.CopyEntry(sourceParent.Get(), source.filename().c_str(), targetParent.Get(), target.filename().c_str());
   return ok ? 0 : (copy.Error() != 0 ? copy.Error() : EIO);
 }
 
