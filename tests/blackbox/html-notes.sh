@@ -29,6 +29,9 @@ if [ "${INSIDE_X:-}" != 1 ]; then
   VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" FIFO="$FIFO" INSIDE_X=1 \
     xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
   [ -z "$(ls -A "$ROOT/Applications")" ] || { echo "FAIL: something was installed: $(ls -A "$ROOT/Applications")" >&2; exit 1; }
+  # The picture is drawn: the notes window's screenshot holds its 40 x 20 red pixels.
+  RED=$(convert "$ARTIFACTS/html-notes.png" -format %c histogram:info:- | awk '/#FF0000/ { print $1 + 0 }')
+  [ "${RED:-0}" -ge 800 ] || { echo "FAIL: the notes' picture was not drawn (${RED:-0} red pixels)" >&2; exit 1; }
   echo "ok: the notes window came up with its picture, no one waited on the FIFO, the installer answered; screenshots $ARTIFACTS/html-notes*.png"
   exit 0
 fi
