@@ -108,7 +108,7 @@ TEST(BundleProgram, AnInfoPlistOverTheBoundIsNotReadIntoMemory) {
   WriteInfoPlist(root.Path() / "A/Tool.app", "", kSparseLength);
   const uint64_t before = testsupport::ResetPeakMemory();
   const auto program = fw::BundleProgram(fw::FolderItem("/A/Tool.app"));
-  EXPECT_LT(testsupport::PeakMemory() - before, 4 * testsupport::kMiB);
+  EXPECT_LT(testsupport::PeakMemoryRise(before), 4 * testsupport::kMiB);
   ASSERT_TRUE(program);
   EXPECT_EQ(program->NativePath(), "/A/Tool.app/Contents/MacOS/Tool");
 }

@@ -128,7 +128,7 @@ TEST_F(PrivateItems, AFileOverTheBoundIsNotReadIntoMemory) {
   fs::resize_file(Mine() / "sparse", kSparseLength);
   const uint64_t before = testsupport::ResetPeakMemory();
   EXPECT_FALSE(fw::ReadPrivateFile(Mine() / "sparse").has_value());
-  EXPECT_LT(testsupport::PeakMemory() - before, 4 * testsupport::kMiB);
+  EXPECT_LT(testsupport::PeakMemoryRise(before), 4 * testsupport::kMiB);
 }
 
 // The installer's state folders are made private, and one that is not the user's alone is never used.

@@ -113,7 +113,7 @@ TEST(HttpGet, VerifiesTheServersCertificate) {
 
 using testsupport::kMeasuresMemory;
 using testsupport::kMiB;
-using testsupport::PeakMemory;
+using testsupport::PeakMemoryRise;
 using testsupport::ResetPeakMemory;
 
 // Servers as a user's network could have them. Each ends as an error would (""), in its time,
@@ -159,7 +159,7 @@ TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
     }
     const uint64_t received = std::max<uint64_t>(server.BodyBytesSent(), c.answer.body.size());
     if (kMeasuresMemory) {
-      EXPECT_LE(PeakMemory() - before, received * 13 / 10 + 64 * kMiB);
+      EXPECT_LE(PeakMemoryRise(before), received * 13 / 10 + 64 * kMiB);
     }
     fw::SetMaxBodyBytesForTests(fw::HTTPSocket::kMaxBodyBytes);
   }

@@ -12,9 +12,11 @@ inline constexpr bool kMeasuresMemory = true;
 
 inline constexpr uint64_t kMiB = uint64_t{1} << 20;
 
-// The process's peak resident memory in bytes, since the last reset.
-uint64_t PeakMemory();
 // Makes the current resident memory the peak, and returns it.
 uint64_t ResetPeakMemory();
+// How far the peak has risen above `before`, a reading of ResetPeakMemory. The system brings the
+// peak up to date only now and then, so a reading may lie below one taken at the reset (memory
+// taken and given back between two updates): that is no rise.
+uint64_t PeakMemoryRise(uint64_t before);
 
 }  // namespace testsupport
