@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/BoundedRead.h"
+#include "framework/UniqueFd.h"
 
 namespace fw {
 
@@ -39,6 +41,17 @@ std::optional<FileIdentity> BinaryStream::IdentityOf(const FolderItem& item) {
   struct stat info {};
   if (::lstat(item.FsPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   return IdentityFrom(info);
+}
+
+bool BinaryStream::OpenToOwnerSame(const FolderItem& item, const FileIdentity& identity) {
+  // A path descriptor: the owner may change the mode of a file they may not read.
+  const UniqueFd file(::open(item.FsPath().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat info {};
+  if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) || IdentityFrom(info) != identity)
+    return false;
+  // fchmod takes no path descriptor; its link in /proc leads to the very file that was checked.
+  const std::string opened = "/proc/self/fd/" + std::to_string(file.Get());
+  return ::chmod(opened.c_str(), (info.st_mode & 07777) | S_IRWXU) == 0;
 }
 
 BinaryStream::BinaryStream(BinaryStream&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}

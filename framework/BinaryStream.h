@@ -24,6 +24,10 @@ class BinaryStream {
   // The identity of the regular file at the item's path itself (a link is not followed); none
   // for a missing item, a link or anything but a regular file.
   static std::optional<FileIdentity> IdentityOf(const FolderItem& item);
+  // chmod u+rwx of the file of `item` only while it is the regular file `identity` names, through
+  // its descriptor (a link at the path is not followed; group and others gain nothing). False when
+  // it is not that file or its mode cannot be changed.
+  static bool OpenToOwnerSame(const FolderItem& item, const FileIdentity& identity);
 
   BinaryStream(BinaryStream&& other) noexcept;
   BinaryStream& operator=(BinaryStream&& other) noexcept;

@@ -111,9 +111,14 @@ ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind
 }
 
 ExclusiveMoveResult ExclusiveMoveAt(int from, const std::string& item, int into, const std::string& shown,
-                                    const NameForAttempt& name, int attempts) {
+                                    const NameForAttempt& name, int attempts, const BeforeAttempt& before) {
   return UnderFreeName(into, shown, name, attempts, "move \"" + item + "\" to",
-                       [from, &item](int folder, const std::string& itemName) {
+                       [from, &item, &before](int folder, const std::string& itemName) {
+                         switch (before ? before(itemName) : NameVerdict::Try) {
+                           case NameVerdict::Try: break;
+                           case NameVerdict::PassOver: errno = EEXIST; return -1;
+                           case NameVerdict::Stop: errno = ECANCELED; return -1;
+                         }
                          return ::renameat2(from, item.c_str(), folder, itemName.c_str(), RENAME_NOREPLACE);
                        });
 }

@@ -61,10 +61,16 @@ struct ExclusiveMoveResult {
 ExclusiveMoveResult ExclusiveMove(const std::filesystem::path& item, const std::filesystem::path& folder,
                                   const NameForAttempt& name, int attempts);
 
+// What a move does with the name it is about to try: try it, pass over it as a taken one, or stop
+// there, moving nothing.
+enum class NameVerdict { Try, PassOver, Stop };
+using BeforeAttempt = std::function<NameVerdict(const std::string& itemName)>;
+
 // ExclusiveMove of the item `item` of the open folder `from` into the open folder `into`: neither
 // folder is found again by a path, so no name that someone else may exchange leads the move.
-// `shown` names the target folder in messages.
+// `shown` names the target folder in messages. `before`, when given, is asked before each name is
+// tried (a mover records where the item is about to go).
 ExclusiveMoveResult ExclusiveMoveAt(int from, const std::string& item, int into, const std::string& shown,
-                                    const NameForAttempt& name, int attempts);
+                                    const NameForAttempt& name, int attempts, const BeforeAttempt& before = {});
 
 }  // namespace fw

@@ -3,15 +3,19 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/FileIdentity.h"
 #include "framework/UniqueFd.h"
 
 namespace fw {
 
-// What the installer made an item for, as its record says. Every kind may be removed by a
-// later run; only a set-aside installation is ever put back under the product's name.
-enum class MadeFor { SetAside, Staging, Working, Removal };
+// What the installer made an item for, at one of its names: one kind per family of names (a
+// set-aside installation, a staging folder, a working file, an item waiting for its removal, a
+// temporary folder of the choices and options). A later run acts on an item only at a name its
+// record gives a kind; the product's own name carries none (None), so no record ever makes a run
+// act on an item standing under the product's name.
+enum class MadeFor { None, SetAside, Staging, Working, Removal, Temporary };
 
 // An item's identity: its device and inode, and its birth time where the file system keeps one
 // (zero otherwise), since an inode number is given again once its item is gone.
@@ -27,35 +31,57 @@ struct ItemIdentity {
 std::optional<ItemIdentity> IdentityAt(int folder, const std::string& name);
 std::optional<ItemIdentity> IdentityOf(int item);
 
-// The records of the items the installer made for the payload step under names of its own (a
-// set-aside installation, a staging folder, a working file, an item waiting for its removal),
-// kept in the user's private state folder "records": one file per item, named for its
-// identity, holding what the item was made for, when it was recorded and where it was put. A
-// later run acts on an item under such a name only when a record matches it, so that an item
-// someone else renamed into that name is neither removed nor put back.
+// One name of a record, with what the item is at that name.
+struct RecordedName {
+  std::string name;
+  MadeFor madeFor = MadeFor::None;
+};
+
+// The records of the items the installer made under names of its own, kept in the user's private
+// state folder "records": one file per item, named for its identity, holding the folder it was put
+// in (its device and inode, and its path, by which stale records are found), its order, and the
+// names it may stand at there, each with what it is at that name. A record is written before the
+// item moves, naming the name it leaves and the name it takes, so that a run killed at any moment
+// leaves no item of the installer's unrecorded.
 //
-// Runs of the same user on other targets record at the same time: a record is written whole
-// under a pending name and moved into place in one rename, dropped by unlinking, and never
-// rewritten in place. A record whose item is no longer where it was put is dropped whenever a
-// new record is made, so that killed runs' records do not pile up.
+// Runs of the same user on other targets record at the same time: a record is written whole under
+// a pending name and moved into place in one rename, dropped by unlinking, and never rewritten in
+// place. Whenever a new record is made, the records whose items stand at none of their names that
+// carry a kind are dropped, unless a live run holds them (a move under way), so that killed runs'
+// records do not pile up. Records of another format match nothing.
 class ItemRecords {
  public:
   // The user's records, on the thread that knows the host root; none when their folder is not
   // the user's alone (nothing can then be recorded, and no item counts as the installer's).
   static std::optional<ItemRecords> Open();
 
-  // Records the item of `identity`, put under `name` in the folder at `place` (a host path), as
-  // made for `madeFor`, in place of an earlier record of it. False when it could not be
-  // recorded.
-  bool Record(const ItemIdentity& identity, const std::filesystem::path& place, const std::string& name,
-              MadeFor madeFor) const;
+  // A record its writer holds while the item moves: no sweep drops it meanwhile, wherever the
+  // item stands. Let go when it goes, or when the process ends however it ends.
+  class Held {
+   public:
+    Held(UniqueFd lock, uint64_t order) : lock_(std::move(lock)), order_(order) {}
+    uint64_t Order() const { return order_; }
+
+   private:
+    UniqueFd lock_;
+    uint64_t order_;
+  };
+
+  // Records the item of `identity` in the open folder `folder` (at the host path `place`) under
+  // `names`, in place of an earlier record of it, with `order`, or when none is given one greater
+  // than every record's. The record, held; none when it could not be written.
+  std::optional<Held> Record(const ItemIdentity& identity, int folder, const std::filesystem::path& place,
+                             const std::vector<RecordedName>& names,
+                             std::optional<uint64_t> order = std::nullopt) const;
 
   struct Entry {
     MadeFor madeFor;
     uint64_t order;  // a later record has a greater one
   };
-  // The record of the item of `identity`; none when it has none.
-  std::optional<Entry> Find(const ItemIdentity& identity) const;
+  // What the record of the item of `identity` makes it at `name` of the open folder `folder`: none
+  // when it has no record, or its record was made for another folder (compared by device and
+  // inode) or gives that name no kind.
+  std::optional<Entry> Find(const ItemIdentity& identity, int folder, const std::string& name) const;
 
   // Drops the record of the item of `identity`, if there is one.
   void Drop(const ItemIdentity& identity) const;

@@ -29,7 +29,19 @@ std::function<void(const std::string&)>& AfterMaking() {
   static std::function<void(const std::string&)> hook;
   return hook;
 }
-const testhooks::OnReset kReset([] { AfterMaking() = nullptr; });
+std::function<void(RecordedMoveMoment, const std::string&)>& AroundMove() {
+  static std::function<void(RecordedMoveMoment, const std::string&)> hook;
+  return hook;
+}
+const testhooks::OnReset kReset([] {
+  AfterMaking() = nullptr;
+  AroundMove() = nullptr;
+});
+
+void AtMoment(RecordedMoveMoment moment, const std::string& name) {
+  // A copy: the hook may replace itself.
+  if (const auto hook = AroundMove()) hook(moment, name);
+}
 
 UniqueFd OpenFolder(const std::filesystem::path& place) {
   return UniqueFd(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -48,16 +60,17 @@ NameForAttempt Only(const std::string& name) {
 
 bool IsFolderKind(NewItemKind kind) { return kind != NewItemKind::File; }
 
-// Removes the item `name` of `folder` when it is an unmarked leftover of this user that a record
-// names, and then its record.
-void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder) {
+// Removes the item `name` of `folder` when it is an unmarked leftover of this user that its record
+// makes `madeFor` there, and then its record.
+void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder, MadeFor madeFor) {
   const UniqueFd item(::openat(folder, name.c_str(), kOpenFlags | (isFolder ? O_DIRECTORY : 0)));
   struct stat info {};
   if (!item.Valid() || ::fstat(item.Get(), &info) != 0) return;
   if ((isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || info.st_uid != ::geteuid()) return;
   if ((info.st_mode & kBeingMade) != 0) return;
   const auto identity = IdentityOf(item.Get());
-  if (!identity || !records.Find(*identity)) return;
+  const auto entry = identity ? records.Find(*identity, folder, name) : std::nullopt;
+  if (!entry || entry->madeFor != madeFor) return;
   // A run that still works on it holds its mark; the lock taken here keeps a new one off.
   if (::flock(item.Get(), LOCK_EX | LOCK_NB) != 0) return;
   struct stat now {};
@@ -115,7 +128,7 @@ MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind,
   // whatever comes of the mark, it is one of the installer's own. Unrecorded, it is merely kept.
   result.identity = IdentityOf(opened.fd_);
   if (result.identity && record.records != nullptr)
-    record.records->Record(*result.identity, record.place, result.name, record.madeFor);
+    record.records->Record(*result.identity, folder, record.place, {{result.name, record.madeFor}});
   if (::flock(opened.fd_, LOCK_EX | LOCK_NB) != 0) {
     result.error = Failure("mark as in use", shown, result.name, errno);
     // Whoever holds the mark decides; once they let go, it is an ordinary leftover.
@@ -138,25 +151,31 @@ MarkedNewItem MakeMarked(const std::string& folderPath, NewItemKind kind, const 
   return MakeMarked(folder.Get(), folderPath, kind, name, attempts, {records ? &*records : nullptr, place, madeFor});
 }
 
-void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts) {
+void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor) {
   // Without the user's records nothing counts as a leftover of the installer's.
   const auto records = ItemRecords::Open();
   if (!records) return;
   const std::set<std::string> names = NamesFor(name, attempts);
   for (const std::string& child : ChildNamesAt(folder))
-    if (names.contains(child)) RemoveIfLeftover(*records, folder, child, IsFolderKind(kind));
+    if (names.contains(child)) RemoveIfLeftover(*records, folder, child, IsFolderKind(kind), madeFor);
 }
 
-void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts) {
+void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
+                     MadeFor madeFor) {
   const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
-  if (folder.Valid()) RemoveLeftoversAt(folder.Get(), kind, name, attempts);
+  if (folder.Valid()) RemoveLeftoversAt(folder.Get(), kind, name, attempts, madeFor);
 }
 
 void AfterMakingForTests(std::function<void(const std::string&)> afterMaking) {
   AfterMaking() = std::move(afterMaking);
 }
 
-std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts) {
+void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment, const std::string&)> moment) {
+  AroundMove() = std::move(moment);
+}
+
+std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts,
+                                        MadeFor madeFor) {
   std::vector<RecordedItem> found;
   const auto records = ItemRecords::Open();
   const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
@@ -165,46 +184,56 @@ std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const Nam
   for (const std::string& child : ChildNamesAt(folder.Get())) {
     if (!names.contains(child)) continue;
     const auto identity = IdentityAt(folder.Get(), child);
-    const auto entry = identity ? records->Find(*identity) : std::nullopt;
-    if (entry) found.push_back({child, *identity, entry->madeFor, entry->order});
+    const auto entry = identity ? records->Find(*identity, folder.Get(), child) : std::nullopt;
+    if (entry && entry->madeFor == madeFor) found.push_back({child, *identity, madeFor, entry->order});
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
   return found;
 }
 
-std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const std::string& name,
-                                          const std::optional<FileIdentity>& identity, const NameForAttempt& to,
-                                          int attempts, MadeFor madeFor) {
+std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const RecordedMove& move) {
   const std::filesystem::path place = HostRoot::ToHost(folderPath);
   const UniqueFd folder(OpenFolder(place));
-  if (!folder.Valid()) return std::nullopt;
-  const auto before = IdentityAt(folder.Get(), name);
-  if (!before || (identity && before->item != *identity)) return std::nullopt;
-  const auto moved = ExclusiveMoveAt(folder.Get(), name, folder.Get(), folderPath, to, attempts);
+  const auto records = ItemRecords::Open();
+  if (!folder.Valid() || !records) return std::nullopt;
+  const auto before = IdentityAt(folder.Get(), move.name);
+  if (!before || (move.identity && before->item != *move.identity)) return std::nullopt;
+  // The record of the name tried last: held until the move is done, so that no sweep takes it for
+  // a stale one while the item is on its way.
+  std::optional<ItemRecords::Held> held;
+  const auto moved = ExclusiveMoveAt(
+      folder.Get(), move.name, folder.Get(), folderPath, move.to, move.attempts, [&](const std::string& to) {
+        struct stat taken {};
+        if (::fstatat(folder.Get(), to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return NameVerdict::PassOver;
+        held =
+            records->Record(*before, folder.Get(), place, {{move.name, move.madeFor}, {to, move.becomes}}, move.order);
+        if (!held) return NameVerdict::Stop;
+        AtMoment(RecordedMoveMoment::Recorded, move.name);
+        return NameVerdict::Try;
+      });
   if (!moved.name) return std::nullopt;
   if (IdentityAt(folder.Get(), *moved.name) != before) {
     // Another item took the name between the look and the rename: it goes back.
-    ExclusiveMoveAt(folder.Get(), *moved.name, folder.Get(), folderPath, Only(name), 1);
+    ExclusiveMoveAt(folder.Get(), *moved.name, folder.Get(), folderPath, Only(move.name), 1);
     return std::nullopt;
   }
-  const RecordedItem item{*moved.name, *before, madeFor, 0};
-  const auto records = ItemRecords::Open();
-  // An earlier record must not outlive the move: it would name the item for what it no longer is.
-  if (records && !records->Record(item.identity, place, item.name, madeFor)) records->Drop(item.identity);
-  return item;
+  AtMoment(RecordedMoveMoment::Moved, move.name);
+  const uint64_t order = held->Order();
+  // What the item was at the name it left must not outlive the move: renamed back there (by
+  // anyone), an item whose removal has begun would be taken for what it was.
+  if (move.madeFor != MadeFor::None &&
+      !(held = records->Record(*before, folder.Get(), place, {{*moved.name, move.becomes}}, order)))
+    return std::nullopt;
+  return RecordedItem{*moved.name, *before, move.becomes, order};
 }
 
 bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName) {
-  const std::filesystem::path place = HostRoot::ToHost(folderPath);
-  const UniqueFd folder(OpenFolder(place));
+  const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
   if (!folder.Valid() || IdentityAt(folder.Get(), item.name) != item.identity) return false;
-  // Dropped first: a kill before the rename leaves a hidden item no run acts on, never a record
-  // of the user's installation.
-  const auto records = ItemRecords::Open();
-  if (records) records->Drop(item.identity);
-  if (ExclusiveMoveAt(folder.Get(), item.name, folder.Get(), folderPath, Only(newName), 1).name) return true;
-  if (records) records->Record(item.identity, place, item.name, MadeFor::SetAside);
-  return false;
+  if (!ExclusiveMoveAt(folder.Get(), item.name, folder.Get(), folderPath, Only(newName), 1).name) return false;
+  AtMoment(RecordedMoveMoment::Moved, item.name);
+  if (const auto records = ItemRecords::Open()) records->Drop(item.identity);
+  return true;
 }
 
 void RemoveRecordedItem(const std::string& folderPath, const RecordedItem& item) {

@@ -70,18 +70,21 @@ MarkedNewItem MakeMarked(const std::string& folderPath, NewItemKind kind, const 
                          MadeFor madeFor);
 
 // Removes from the folder `folderPath` (a path text) the leftovers of killed runs: the items
-// under the names `name` gives for `attempts` attempts that a record of the user's names as the
-// installer's (fw::ItemRecords), that are of the kind `kind` makes (a regular file, or a folder),
-// belong to this process's user and bear no one's in-use mark, nor the sign of an item still being
-// made; their records go with them. Anything else under such a name (an item someone renamed to
-// it, a link, another kind of item, another user's) stays.
-void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts);
+// under the names `name` gives for `attempts` attempts whose record of the user's
+// (fw::ItemRecords) makes them `madeFor` at the very name they stand at in that very folder, that
+// are of the kind `kind` makes (a regular file, or a folder), belong to this process's user and
+// bear no one's in-use mark, nor the sign of an item still being made; their records go with them.
+// Anything else under such a name (an item someone renamed to it, one the installer made for
+// something else or in another folder, a link, another user's) stays.
+void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
+                     MadeFor madeFor);
 // The same in the open folder `folder`.
-void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts);
+void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor);
 
 // The items a run keeps beside its target under names of its own (an installation set aside, an
-// item waiting for its removal) are recorded (fw::ItemRecords): a later run acts only on an item
-// a record names, and on its own items only while their names still hold them.
+// item waiting for its removal) are recorded (fw::ItemRecords) before they move there: a later run
+// acts only on an item whose record makes it what that run looks for at the name it stands at, and
+// on its own items only while their names still hold them.
 
 // An item under one of the installer's names, as it was recorded.
 struct RecordedItem {
@@ -92,22 +95,33 @@ struct RecordedItem {
 };
 
 // The items of the folder `folderPath` (a path text) under the names `name` gives for `attempts`
-// attempts that a record of the user's names, the earliest recorded first.
-std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts);
+// attempts whose record makes them `madeFor` there, the earliest recorded first.
+std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts,
+                                        MadeFor madeFor);
 
-// Moves the item `name` of the folder `folderPath` to the first free name `to` gives, in one
-// rename relative to the open folder that replaces nothing, and records it there as made for
-// `madeFor` in place of an earlier record of it (which goes when the new one cannot be made). Only
-// while the name holds the item `identity` names; with none, whatever item it holds, which must be
-// the one the rename then took. The item as it now stands; none, with nothing moved, when the name
-// holds no such item or no name is free.
-std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const std::string& name,
-                                          const std::optional<FileIdentity>& identity, const NameForAttempt& to,
-                                          int attempts, MadeFor madeFor);
+// A move of an item of the folder to a name of the installer's beside it.
+struct RecordedMove {
+  std::string name;                      // the item's name now
+  MadeFor madeFor = MadeFor::None;       // what it is there
+  std::optional<FileIdentity> identity;  // only while the name holds this item; none: whatever it holds
+  NameForAttempt to;                     // the names it may take, tried in turn
+  int attempts = 1;
+  MadeFor becomes = MadeFor::None;  // what it is at its new name
+  std::optional<uint64_t> order;    // the order of its earlier record, kept; none: a new one
+};
 
-// Gives an installation that was set aside back to the user under `newName`: its record is dropped
-// first, then the item `item` names is moved there in one rename that replaces nothing, only while
-// its name still holds it. False, with the record made again, when it cannot be moved.
+// Moves the item as `move` says, in one rename relative to the open folder `folderPath` (a path
+// text) that replaces nothing, recorded before it: the first free name is recorded, with the name
+// the item leaves, and only then taken with a rename to that name alone (recorded again when it
+// was taken meanwhile). The record is held until the move is done, and an item that left a name
+// where it was something is recorded once more, at its new name alone. The item as it now stands;
+// none when the name holds no such item, no name is free, or no record could be written (nothing
+// is moved then, or, when the last record fails, the item stands moved under the first).
+std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const RecordedMove& move);
+
+// Gives an installation that was set aside back to the user under the product's name `newName`, in
+// one rename that replaces nothing, only while its name still holds it; its record, which names
+// both names since it was set aside, is dropped once it is back. False when it cannot be moved.
 bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName);
 
 // Removes the item `item` names from the folder, with its contents, only while its name still

@@ -76,6 +76,12 @@ void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 // as in use, with that name: a test exchanges the item there, or runs another run's clean-up of
 // leftovers.
 void AfterMakingForTests(std::function<void(const std::string& name)> afterMaking);
+// `moment` runs in each move of an item of the installer's to or from one of its names
+// (fw::MoveAndRecord, fw::PutBackSetAside), with the name the item leaves: once the move's record is
+// written and before the rename (Recorded), and once the item is renamed and before its record is let
+// go or dropped (Moved): a test kills a run there.
+enum class RecordedMoveMoment { Recorded, Moved };
+void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, const std::string& name)> moment);
 
 // Launch (reset: no hook, nothing started remembered). `beforeLaunching` runs at the start of each
 // fw::Launch with the item's path text in the installer's view: a test sees what stood at that moment.

@@ -101,7 +101,7 @@ std::optional<Outcome> Prepare(const FolderItem& archive, const std::optional<Fi
   if (!folder.Valid()) return Failed(Why("cannot open " + parent->NativePath()));
   // Hidden, and never an item that someone else made. A killed run's staging folders go first.
   const NameForAttempt stagingName = NumberedName("." + archive.Name() + ".unpacking", "");
-  RemoveLeftoversAt(folder.Get(), NewItemKind::Folder, stagingName, kNameAttempts);
+  RemoveLeftoversAt(folder.Get(), NewItemKind::Folder, stagingName, kNameAttempts, MadeFor::Staging);
   auto records = ItemRecords::Open();
   auto staging = MakeMarked(folder.Get(), parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts,
                             {records ? &*records : nullptr, parent->FsPath(), MadeFor::Staging});

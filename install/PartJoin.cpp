@@ -31,7 +31,8 @@ std::optional<WorkingFile> NewWorkingFile(const std::string& archivePath) {
   if (name.empty()) return std::nullopt;
   const std::string folder = ViewConst::ExtractFilePath(archivePath);
   // The working files of a run that was killed go first.
-  fw::RemoveLeftovers(folder, fw::NewItemKind::File, fw::NumberedName(name, ".part"), kWorkingFileNames);
+  fw::RemoveLeftovers(folder, fw::NewItemKind::File, fw::NumberedName(name, ".part"), kWorkingFileNames,
+                      fw::MadeFor::Working);
   auto made = fw::MakeMarked(folder, fw::NewItemKind::File, fw::NumberedName(name, ".part"), kWorkingFileNames,
                              fw::MadeFor::Working);
   if (!made.mark || !made.identity) return std::nullopt;
@@ -95,7 +96,8 @@ Outcome Join(const std::string& firstPartPath, const std::string& sourceFolder, 
   if (!working) return Outcome::Failed;
   Outcome outcome = WriteParts(firstPartPath, sourceFolder, *working, steps);
   if (outcome == Outcome::Joined && working->Item().MoveOnto(fw::FolderItem(archivePath))) {
-    // Now the working archive, which the payload step notes.
+    // Now the working archive, which the payload step notes by its identity: under the archive's
+    // name it is nothing a record may make a run act on, so its record goes once it stands there.
     if (const auto records = fw::ItemRecords::Open()) records->Drop(working->item.identity);
     return outcome;
   }

@@ -1,7 +1,5 @@
 #include "install/PayloadStep.h"
 
-#include <algorithm>
-
 #include "framework/ExclusiveCreate.h"
 #include "framework/FileTree.h"
 #include "framework/Leftovers.h"
@@ -11,7 +9,6 @@
 #include "library/BundlePaths.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
-#include "library/ShellCommands.h"
 #include "setup/Scrambler.h"
 
 namespace PayloadStep {
@@ -41,21 +38,19 @@ fw::NameForAttempt RemovalNames(const std::string& targetName) {
 
 // The installations set aside beside the target that a record names as such, the earliest first.
 std::vector<fw::RecordedItem> RecordedSetAsides(const std::string& folder, const std::string& targetName) {
-  auto found = fw::RecordedItems(folder, SetAsideNames(targetName), kHiddenNames);
-  std::erase_if(found, [](const auto& item) { return item.madeFor != fw::MadeFor::SetAside; });
-  return found;
+  return fw::RecordedItems(folder, SetAsideNames(targetName), kHiddenNames, fw::MadeFor::SetAside);
 }
 
 // Something stands at the item's path, a link whose original is gone included.
 bool Occupied(const fw::FolderItem& item) { return item.Exists() || item.Alias(); }
 
-// Takes the item `name` beside the target off its name, while it is the item of `identity`, and
-// removes it, so that a removal cut short never leaves a part of it under a name a run trusts.
-void Remove(const std::string& folder, const std::string& targetName, const std::string& name,
-            const fw::FileIdentity& identity) {
-  const auto off =
-      fw::MoveAndRecord(folder, name, identity, RemovalNames(targetName), kHiddenNames, fw::MadeFor::Removal);
-  if (off) fw::RemoveRecordedItem(folder, *off);
+// Takes an item beside the target off its name `name` (where it is `madeFor`), while it is the item
+// of `identity`, to a removal name, keeping the order of its record when `order` gives one.
+std::optional<fw::RecordedItem> TakeOff(const std::string& folder, const std::string& targetName,
+                                        const std::string& name, fw::MadeFor madeFor, const fw::FileIdentity& identity,
+                                        std::optional<uint64_t> order) {
+  return fw::MoveAndRecord(
+      folder, {name, madeFor, identity, RemovalNames(targetName), kHiddenNames, fw::MadeFor::Removal, order});
 }
 
 }  // namespace
@@ -103,8 +98,9 @@ std::optional<fw::RecordedItem> SetAside(const std::string& targetFolder) {
   const fw::FolderItem target(targetFolder);
   const auto parent = target.Parent();
   if (!parent) return std::nullopt;
-  return fw::MoveAndRecord(parent->NativePath(), target.Name(), std::nullopt, SetAsideNames(target.Name()),
-                           kHiddenNames, fw::MadeFor::SetAside);
+  return fw::MoveAndRecord(parent->NativePath(),
+                           {target.Name(), fw::MadeFor::None, std::nullopt, SetAsideNames(target.Name()), kHiddenNames,
+                            fw::MadeFor::SetAside, std::nullopt});
 }
 
 void RecoverSetAside(const std::string& targetFolder) {
@@ -113,7 +109,7 @@ void RecoverSetAside(const std::string& targetFolder) {
   if (!parent) return;
   const std::string folder = parent->NativePath();
   // What a removal left when its run was killed.
-  for (const auto& left : fw::RecordedItems(folder, RemovalNames(target.Name()), kHiddenNames))
+  for (const auto& left : fw::RecordedItems(folder, RemovalNames(target.Name()), kHiddenNames, fw::MadeFor::Removal))
     fw::RemoveRecordedItem(folder, left);
   if (Occupied(target)) return;
   const auto found = RecordedSetAsides(folder, target.Name());
@@ -125,12 +121,12 @@ void RemoveSetAside(const Attempt& attempt) {
   const auto parent = target.Parent();
   if (!parent) return;
   const std::string folder = parent->NativePath();
-  auto found = RecordedSetAsides(folder, target.Name());
-  // This run's own, should its record have failed.
-  if (attempt.setAside && std::none_of(found.begin(), found.end(),
-                                       [&](const auto& item) { return item.identity == attempt.setAside->identity; }))
-    found.push_back(*attempt.setAside);
-  for (const auto& setAside : found) Remove(folder, target.Name(), setAside.name, setAside.identity.item);
+  // This run's own among them: no installation is set aside unrecorded.
+  for (const auto& setAside : RecordedSetAsides(folder, target.Name())) {
+    const auto off =
+        TakeOff(folder, target.Name(), setAside.name, fw::MadeFor::SetAside, setAside.identity.item, setAside.order);
+    if (off) fw::RemoveRecordedItem(folder, *off);
+  }
 }
 
 bool NoteArchiveMade(Attempt& attempt) {
@@ -149,6 +145,8 @@ bool StandsComplete(const Attempt& attempt) {
          fw::FolderItem(outcome->placed).FsPath() == fw::FolderItem(attempt.targetFolder).FsPath();
 }
 
+bool CanRecord() { return fw::ItemRecords::Open().has_value(); }
+
 void RollBack(const Attempt& attempt) {
   RemoveWorkingArchive(attempt);
   const fw::FolderItem target(attempt.targetFolder);
@@ -162,8 +160,8 @@ void RollBack(const Attempt& attempt) {
     const auto outcome = fw::ZipHandler::Latest(fw::FolderItem(attempt.archivePath));
     // Only the item the unpacking placed: whatever bears its name now may be another.
     if (outcome && outcome->placedItem)
-      placed = fw::MoveAndRecord(folder, fw::FolderItem(outcome->placed).Name(), outcome->placedItem,
-                                 RemovalNames(target.Name()), kHiddenNames, fw::MadeFor::Removal);
+      placed = TakeOff(folder, target.Name(), fw::FolderItem(outcome->placed).Name(), fw::MadeFor::None,
+                       *outcome->placedItem, std::nullopt);
   }
   if (attempt.setAside) fw::PutBackSetAside(folder, *attempt.setAside, target.Name());
   if (placed) fw::RemoveRecordedItem(folder, *placed);
@@ -174,7 +172,7 @@ void RemoveWorkingArchive(const Attempt& attempt) {
   const fw::FolderItem archive(attempt.archivePath);
   for (int tries = 0; tries < kArchiveDeleteAttempts && fw::BinaryStream::IdentityOf(archive) == attempt.made;
        ++tries) {
-    ViewConst::OwnerFullAccess(attempt.archivePath);
+    fw::BinaryStream::OpenToOwnerSame(archive, *attempt.made);
     fw::RemoveTree(archive.FsPath(), *attempt.made);
     ViewConst::Sleep(1);
     fw::YieldToOtherThreads();

@@ -79,6 +79,10 @@ bool StandsComplete(const Attempt& attempt);
 // beside it (this run's and those an interrupted run left that a record names) are removed.
 void RemoveSetAside(const Attempt& attempt);
 
+// Whether the user's records can be kept (fw::ItemRecords): without them no installation may be
+// set aside, and a run does not touch its target.
+bool CanRecord();
+
 // Takes a failed or interrupted run back: the working archive is removed, the item the unpacking
 // placed is taken off its name (only while the name still holds that very item), the installation
 // set aside takes the target name again, and only then is the placed item removed.
@@ -91,7 +95,8 @@ void RollBack(const Attempt& attempt);
 // the next run removes what it left. When that rename fails nothing is deleted.
 
 // Removes the noted working archive: at most 10 attempts while it is at its path, each opening it
-// to its owner, deleting it and pausing a second. Anything else at the path stays untouched, and
+// to its owner (through the descriptor of the file checked to be it), deleting it and pausing a
+// second. Anything else at the path stays untouched, and
 // so does an archive that resists them all; nothing is reported.
 void RemoveWorkingArchive(const Attempt& attempt);
 

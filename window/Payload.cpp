@@ -144,11 +144,12 @@ void MorvexWindow::ExpandFolder() {
     }
     base = picked + ViewConst::GetPathSeparator();
   }
-  // Another run of the user's on this target (or a lock folder others may enter) leaves it
-  // untouched. This process's own earlier lock goes first: a second one on the file is refused.
+  // Another run of the user's on this target (or a lock or records folder others may enter) leaves
+  // it untouched. This process's own earlier lock goes first: a second one on the file is refused.
   fTargetLock.reset();
   fTargetLock = fw::TargetLock::Take(base, name);
-  if (!fTargetLock) {
+  if (!fTargetLock || !PayloadStep::CanRecord()) {
+    fTargetLock.reset();
     fTargetFolder = "";
     ShowInstallationFailed(*this);
     return;

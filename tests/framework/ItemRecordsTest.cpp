@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,17 +21,19 @@
 namespace {
 
 namespace fs = std::filesystem;
+using fw::MadeFor;
 
 class ItemRecords : public testing::Test {
  protected:
   void SetUp() override {
     fw::HostRoot::Set(root_.Path());
     fs::create_directories(Apps());
-    apps_ = ::open(Apps().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    apps_ = OpenFolder(Apps());
     ASSERT_GE(apps_, 0);
   }
   void TearDown() override { ::close(apps_); }
 
+  static int OpenFolder(const fs::path& path) { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); }
   fs::path Apps() const { return root_.Path() / "Apps"; }
   fs::path RecordsFolder() const { return fw::HostRoot::ToHost(fw::UserHomeText() + "/.cache/vornel/records"); }
   size_t RecordFiles() const {
@@ -39,6 +43,11 @@ class ItemRecords : public testing::Test {
   fw::ItemIdentity Made(const std::string& name) const {
     fs::create_directory(Apps() / name);
     return *fw::IdentityAt(apps_, name);
+  }
+  // Records the item of Apps as standing at `name`, made for `madeFor` there.
+  bool RecordIn(const fw::ItemRecords& records, const fw::ItemIdentity& identity, const std::string& name,
+                MadeFor madeFor) const {
+    return records.Record(identity, apps_, Apps(), {{name, madeFor}}).has_value();
   }
   static fw::ItemRecords Records() {
     auto records = fw::ItemRecords::Open();
@@ -50,56 +59,126 @@ class ItemRecords : public testing::Test {
   int apps_ = -1;
 };
 
-// An item keeps its record under another name; an item made under its name after it is gone is
-// another item, even should it be given the same inode.
-TEST_F(ItemRecords, ARecordMatchesItsItemWhereverItIsMovedAndNoOtherItem) {
+// A record gives its item a kind only at the names it was written for, in the folder it was put in,
+// whatever path text reaches that folder; an item made after the recorded one went, should it be
+// given the same inode, is another item; a record of an earlier format matches nothing.
+TEST_F(ItemRecords, ARecordMakesItsItemSomethingOnlyAtItsNamesInItsFolder) {
   const auto records = Records();
   const fw::ItemIdentity made = Made(".X.previous");
-  ASSERT_TRUE(records.Record(made, Apps(), ".X.previous", fw::MadeFor::SetAside));
-  EXPECT_EQ(records.Find(made)->madeFor, fw::MadeFor::SetAside);
-  // The same device and inode born at another moment: an item made after the recorded one went.
-  EXPECT_FALSE(records.Find({made.item, made.bornSeconds + 1, made.bornNanoseconds}));
+  ASSERT_TRUE(records.Record(made, apps_, Apps(), {{"X", MadeFor::None}, {".X.previous", MadeFor::SetAside}}));
+  fs::create_directories(root_.Path() / "Other");
+  fs::create_directory_symlink(Apps(), root_.Path() / "Linked");
+  const int other = OpenFolder(root_.Path() / "Other");
+  const int linked = OpenFolder(root_.Path() / "Linked");
+  struct Case {
+    std::string what;
+    fw::ItemIdentity identity;
+    int folder;
+    std::string name;
+    bool found;
+  };
+  const Case cases[] = {
+      {"its set-aside name", made, apps_, ".X.previous", true},
+      {"its folder by another path", made, linked, ".X.previous", true},
+      {"the product's name, which carries no kind", made, apps_, "X", false},
+      {"a name it was not recorded for", made, apps_, ".X.previous-4", false},
+      {"another folder", made, other, ".X.previous", false},
+      {"an item born at another moment",
+       {made.item, made.bornSeconds + 1, made.bornNanoseconds},
+       apps_,
+       ".X.previous",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto entry = records.Find(c.identity, c.folder, c.name);
+    ASSERT_EQ(entry.has_value(), c.found);
+    if (c.found) {
+      EXPECT_EQ(entry->madeFor, MadeFor::SetAside);
+    }
+  }
+  ::close(other);
+  ::close(linked);
 
-  fs::rename(Apps() / ".X.previous", Apps() / ".X.previous-4");
-  EXPECT_EQ(fw::IdentityAt(apps_, ".X.previous-4"), made);
-  EXPECT_TRUE(records.Find(made));
+  // Recorded again, a record names its new names only; dropped, it matches nothing.
+  ASSERT_TRUE(RecordIn(records, made, ".X.removing", MadeFor::Removal));
+  EXPECT_FALSE(records.Find(made, apps_, ".X.previous"));
+  EXPECT_EQ(records.Find(made, apps_, ".X.removing")->madeFor, MadeFor::Removal);
+  records.Drop(made);
+  EXPECT_FALSE(records.Find(made, apps_, ".X.removing"));
 
-  fs::remove(Apps() / ".X.previous-4");
-  const fw::ItemIdentity again = Made(".X.previous-4");
-  EXPECT_NE(again, made);
-  EXPECT_FALSE(records.Find(again));
-
-  // Recorded again, a record takes the new kind; dropped, it matches nothing.
-  ASSERT_TRUE(records.Record(again, Apps(), ".X.previous-4", fw::MadeFor::SetAside));
-  ASSERT_TRUE(records.Record(again, Apps(), ".X.removing", fw::MadeFor::Removal));
-  EXPECT_EQ(records.Find(again)->madeFor, fw::MadeFor::Removal);
-  records.Drop(again);
-  EXPECT_FALSE(records.Find(again));
+  // The earlier format: the kind, the order, the folder's path and the name.
+  const auto files = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(RecordsFolder())) found.push_back(entry.path());
+    return found;
+  };
+  ASSERT_TRUE(RecordIn(records, made, ".X.removing", MadeFor::Removal));
+  ASSERT_EQ(files().size(), 1u);
+  testsupport::WriteBytes(files().front(), std::string("removal\0"
+                                                       "1\0",
+                                                       10) +
+                                               Apps().string() + std::string("\0.X.removing\0", 13));
+  EXPECT_FALSE(records.Find(made, apps_, ".X.removing"));
 }
 
+// The order only grows: one greater than every record's, whatever the clock says.
 TEST_F(ItemRecords, ALaterRecordComesLater) {
   const auto records = Records();
   std::vector<fw::ItemIdentity> items;
   for (const std::string name : {".X.previous-2", ".X.previous", ".X.previous-1"}) {
     items.push_back(Made(name));
-    ASSERT_TRUE(records.Record(items.back(), Apps(), name, fw::MadeFor::SetAside));
+    ASSERT_TRUE(RecordIn(records, items.back(), name, MadeFor::SetAside));
   }
-  EXPECT_LT(records.Find(items[0])->order, records.Find(items[1])->order);
-  EXPECT_LT(records.Find(items[1])->order, records.Find(items[2])->order);
+  const auto order = [&](size_t item, const std::string& name) {
+    return records.Find(items[item], apps_, name)->order;
+  };
+  EXPECT_LT(order(0, ".X.previous-2"), order(1, ".X.previous"));
+  EXPECT_LT(order(1, ".X.previous"), order(2, ".X.previous-1"));
+
+  // A record that keeps a late order, as a set-aside's rewritten for its removal does.
+  constexpr uint64_t kLate = std::numeric_limits<uint64_t>::max() / 2;
+  ASSERT_TRUE(records.Record(items[0], apps_, Apps(), {{".X.previous-2", MadeFor::SetAside}}, kLate));
+  EXPECT_EQ(order(0, ".X.previous-2"), kLate);
+  items.push_back(Made(".X.previous-3"));
+  ASSERT_TRUE(RecordIn(records, items.back(), ".X.previous-3", MadeFor::SetAside));
+  EXPECT_EQ(order(3, ".X.previous-3"), kLate + 1);
 }
 
-// A record whose item was removed, or moved from where it was put, goes when the next record is
-// made, and so does a record a writer was killed in the middle of; one still being written stays.
+// A record whose item stands at none of its names that carry a kind goes when the next record is
+// made, unless a live run holds it (its item is on its way), and so does a record a writer was
+// killed in the middle of; one still being written stays.
 TEST_F(ItemRecords, StaleRecordsDoNotPileUp) {
   const auto records = Records();
-  const fw::ItemIdentity removed = Made("removed");
-  const fw::ItemIdentity moved = Made("moved");
-  const fw::ItemIdentity kept = Made("kept");
-  for (const auto& [identity, name] :
-       std::vector<std::pair<fw::ItemIdentity, std::string>>{{removed, "removed"}, {moved, "moved"}, {kept, "kept"}})
-    ASSERT_TRUE(records.Record(identity, Apps(), name, fw::MadeFor::Staging));
-  fs::remove(Apps() / "removed");
-  fs::rename(Apps() / "moved", Apps() / "elsewhere");
+  struct Item {
+    std::string name;
+    std::string after;  // where it then stands: "" removed
+    bool kept;
+  };
+  const std::vector<Item> items = {
+      {"kept", "kept", true},
+      {"removed", "", false},
+      {"moved", "elsewhere", false},
+      {"under the product's name", "X", false},
+  };
+  std::vector<fw::ItemIdentity> identities;
+  for (const Item& item : items) {
+    identities.push_back(Made(item.name));
+    ASSERT_TRUE(
+        records.Record(identities.back(), apps_, Apps(), {{"X", MadeFor::None}, {item.name, MadeFor::Staging}}));
+  }
+  for (const Item& item : items) {
+    if (item.after.empty()) fs::remove(Apps() / item.name);
+    if (!item.after.empty() && item.after != item.name) fs::rename(Apps() / item.name, Apps() / item.after);
+  }
+  // A run on its way with an item: its record held while the item stands at no name of it yet.
+  const fw::ItemIdentity moving = Made("moving");
+  testsupport::HeldChild mover([&](const testsupport::HeldChild::Hold& hold) {
+    const auto held =
+        Records().Record(moving, apps_, Apps(), {{"moving", MadeFor::None}, {".moved", MadeFor::Removal}});
+    if (held) hold();
+  });
+  ASSERT_TRUE(mover.Held());
   testsupport::WriteBytes(RecordsFolder() / ".pending-1-2", "staging");
   const fs::path writing = RecordsFolder() / ".pending-3-4";
   testsupport::WriteBytes(writing, "stag");
@@ -110,15 +189,21 @@ TEST_F(ItemRecords, StaleRecordsDoNotPileUp) {
   ASSERT_TRUE(writer.Held());
 
   const fw::ItemIdentity next = Made("next");
-  ASSERT_TRUE(records.Record(next, Apps(), "next", fw::MadeFor::Working));
+  ASSERT_TRUE(RecordIn(records, next, "next", MadeFor::Working));
 
-  EXPECT_FALSE(records.Find(removed));
-  EXPECT_FALSE(records.Find(moved));
-  EXPECT_TRUE(records.Find(kept));
-  EXPECT_EQ(records.Find(next)->madeFor, fw::MadeFor::Working);
+  for (size_t i = 0; i < items.size(); ++i) {
+    SCOPED_TRACE(items[i].name);
+    EXPECT_EQ(records.Find(identities[i], apps_, items[i].name).has_value(), items[i].kept);
+  }
+  EXPECT_EQ(records.Find(next, apps_, "next")->madeFor, MadeFor::Working);
   EXPECT_FALSE(fs::exists(RecordsFolder() / ".pending-1-2"));
   EXPECT_TRUE(fs::exists(writing));
-  EXPECT_EQ(RecordFiles(), 3u);
+  EXPECT_EQ(RecordFiles(), 4u);  // kept, moving, next and the pending one being written
+
+  // Once the mover is gone, its record is as stale as any.
+  mover.Kill();
+  ASSERT_TRUE(RecordIn(records, Made("last"), "last", MadeFor::Working));
+  EXPECT_EQ(RecordFiles(), 4u);  // kept, next, last and the pending one being written
 }
 
 // Runs of the user on other targets record, drop and sweep at the same time: no record of an
@@ -135,11 +220,11 @@ TEST_F(ItemRecords, RunsRecordingAtOnceLoseNoRecord) {
       bool ok = true;
       const fs::path folder = Apps() / std::to_string(run);
       const auto records = fw::ItemRecords::Open();
-      const int open = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      const int open = OpenFolder(folder);
       for (int item = 0; ok && records && item < kItems; ++item) {
         const std::string name = std::to_string(item);
         fs::create_directory(folder / name);
-        ok = records->Record(*fw::IdentityAt(open, name), folder, name, fw::MadeFor::Staging);
+        ok = records->Record(*fw::IdentityAt(open, name), open, folder, {{name, MadeFor::Staging}}).has_value();
         // Every other item is gone again, its record left to the others' sweeps.
         if (item % 2 == 1) fs::remove(folder / name);
       }
@@ -153,11 +238,13 @@ TEST_F(ItemRecords, RunsRecordingAtOnceLoseNoRecord) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   const auto records = Records();
-  const fw::ItemIdentity last = Made("last");
-  ASSERT_TRUE(records.Record(last, Apps(), "last", fw::MadeFor::Staging));
+  ASSERT_TRUE(RecordIn(records, Made("last"), "last", MadeFor::Staging));
   for (int run = 0; run < kRuns; ++run) {
-    const int open = ::open((Apps() / std::to_string(run)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    for (int item = 0; item < kItems; item += 2) EXPECT_TRUE(records.Find(*fw::IdentityAt(open, std::to_string(item))));
+    const int open = OpenFolder(Apps() / std::to_string(run));
+    for (int item = 0; item < kItems; item += 2) {
+      const std::string name = std::to_string(item);
+      EXPECT_TRUE(records.Find(*fw::IdentityAt(open, name), open, name));
+    }
     ::close(open);
   }
   EXPECT_EQ(RecordFiles(), kRuns * kItems / 2 + 1u);

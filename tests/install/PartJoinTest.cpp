@@ -13,6 +13,7 @@
 #include "framework/HostRoot.h"
 #include "framework/Leftovers.h"
 #include "framework/TestHooks.h"
+#include "framework/UserFolders.h"
 #include "install/PartJoin.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
@@ -208,11 +209,15 @@ TEST_F(Joining, TheWorkingFileIsMarkedAsInUseFromItsFirstMoment) {
   const std::string end = WritePart("End");
   fw::AfterMakingForTests([](const std::string&) {
     fw::AfterMakingForTests(nullptr);
-    fw::RemoveLeftovers("/Applications", fw::NewItemKind::File, fw::NumberedName("Product.zip", ".part"), 100);
+    fw::RemoveLeftovers("/Applications", fw::NewItemKind::File, fw::NumberedName("Product.zip", ".part"), 100,
+                        fw::MadeFor::Working);
   });
   EXPECT_EQ(Join(), Outcome::Joined);
   EXPECT_EQ(ReadFile(Host(kArchive)), one + end);
   EXPECT_TRUE(Leftovers().empty());
+  // Once it is the archive, the working file keeps no record.
+  const fs::path records = Host(fw::UserHomeText() + "/.cache/vornel/records");
+  EXPECT_TRUE(fs::is_empty(records));
 
   std::optional<int> held;
   fw::AfterMakingForTests([&](const std::string& name) {

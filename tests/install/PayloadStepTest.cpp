@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "framework/HostRoot.h"
+#include "framework/ItemRecords.h"
+#include "framework/Leftovers.h"
 #include "framework/Shell.h"
 #include "framework/TestHooks.h"
+#include "framework/UniqueFd.h"
 #include "framework/ZipHandler.h"
 #include "install/PayloadStep.h"
 #include "setup/Scrambler.h"
@@ -100,6 +103,17 @@ class PayloadSources : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Writes the working archive of `product`, notes it and has the zip handler unpack it beside
+  // itself, as the step does; true once the product stands complete under the target name.
+  static bool Unpacked(PayloadStep::Attempt& attempt, const std::vector<testsupport::ZipEntry>& product) {
+    testsupport::WriteZip(fw::HostRoot::ToHost(attempt.archivePath), product);
+    if (!PayloadStep::NoteArchiveMade(attempt)) return false;
+    fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath), attempt.made);
+    attempt.opened = true;
+    while (PayloadStep::UnpackingOf(fw::FolderItem(attempt.archivePath)) == PayloadStep::Unpacking::Running)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return PayloadStep::StandsComplete(attempt);
+  }
   // Runs `work` in a run that is killed once its removal of a tree has taken a part of the
   // installation whose files hold `version` (the working archive, removed first, gone).
   static void KilledWhileRemoving(const std::function<void()>& work, const std::string& version) {
@@ -149,8 +163,9 @@ TEST_F(PayloadSources, LieInTheResourcesOfTheExecutablesBundle) {
   }
 }
 
-// Each attempt opens the noted archive to its owner (never to others) and deletes it, a second
-// apart, ten at the most; another file put in its place after the copy is left alone.
+// Each attempt opens the noted archive to its owner (never to others), through the file it checked,
+// and deletes it, a second apart, ten at the most; another file put in its place after the copy, or
+// a link to one, is left alone, its mode too.
 TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
   int64_t clock = 0;
   fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
@@ -161,36 +176,48 @@ TEST_F(PayloadSources, TheWorkingArchiveIsRemovedOrGivenUpAfterTenAttempts) {
     EXPECT_TRUE(PayloadStep::NoteArchiveMade(attempt));
     return attempt;
   };
+  const auto mode = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+  fw::RecordShellForTests(true);
   PayloadStep::RemoveWorkingArchive(made("P.zip"));
   EXPECT_FALSE(fs::exists(Host("/Applications/P.zip")));
-  EXPECT_EQ(fw::RecordedShellCommands().size(), 1u);
   EXPECT_EQ(clock, 60);  // the one pause after the deletion
 
-  const auto swapped = made("Q.zip");
-  fs::rename(root_.Write("Applications/other", "the user's"), Host("/Applications/Q.zip"));
-  fw::RecordShellForTests(true);
-  clock = 0;
-  PayloadStep::RemoveWorkingArchive(swapped);
-  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Q.zip")), "the user's");
-  EXPECT_TRUE(fw::RecordedShellCommands().empty());
-  EXPECT_EQ(clock, 0);
+  const fs::path others = root_.Write("Applications/other", "the user's");
+  fs::permissions(others, fs::perms(0400));
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to another file" : "another file");
+    const auto swapped = made("Q.zip");
+    const fs::path planted = Host("/Applications/planted");
+    if (link) {
+      fs::create_symlink(others, planted);
+    } else {
+      fs::copy_file(others, planted);
+    }
+    fs::rename(planted, Host("/Applications/Q.zip"));
+    clock = 0;
+    PayloadStep::RemoveWorkingArchive(swapped);
+    EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Q.zip")), "the user's");
+    EXPECT_EQ(mode(Host("/Applications/Q.zip")), fs::perms(0400));
+    EXPECT_EQ(mode(others), fs::perms(0400));
+    EXPECT_EQ(clock, 0);
+    fs::remove(Host("/Applications/Q.zip"));
+  }
 
-  // A file mounted on itself cannot be deleted: it resists every attempt.
+  // A file mounted on itself cannot be deleted: it resists every attempt, opened to its owner.
   const auto resisting = made("R.zip");
   const std::string mountPoint = Host("/Applications/R.zip");
+  fs::permissions(mountPoint, fs::perms(0404));
   if (::mount(mountPoint.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0)
     GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
-  fw::RecordShellForTests(true);
   PayloadStep::RemoveWorkingArchive(resisting);
   ::umount2(mountPoint.c_str(), MNT_DETACH);
   EXPECT_TRUE(fs::exists(mountPoint));
-  EXPECT_EQ(fw::RecordedShellCommands().size(), 10u);
-  EXPECT_EQ(fw::RecordedShellCommands()[0], (std::vector<std::string>{"chmod", "u+rwx", "/Applications/R.zip"}));
+  EXPECT_EQ(mode(mountPoint), fs::perms(0704));
   EXPECT_EQ(clock, 600);
-
-  fw::RecordShellForTests(true);
-  PayloadStep::RemoveWorkingArchive(PayloadStep::Attempt{});
+  // No command is run for it: the mode is given through the descriptor of the file checked.
   EXPECT_TRUE(fw::RecordedShellCommands().empty());
+
+  PayloadStep::RemoveWorkingArchive(PayloadStep::Attempt{});
 }
 
 // The installation is set aside in one rename that replaces nothing: a name already taken, by
@@ -285,7 +312,7 @@ TEST_F(PayloadSources, AHalfRemovedInstallationIsNeverPutBack) {
   for (const bool renamed : {false, true}) {
     SCOPED_TRACE(renamed ? "renamed to a set-aside name" : "left where it was");
     fs::remove_all(Host("/Applications"));
-    Installed("old");
+    const Tree old = Installed("old");
     PayloadStep::Attempt attempt;
     attempt.targetFolder = "/Applications/Product";
     attempt.setAside = PayloadStep::SetAside(attempt.targetFolder);
@@ -295,7 +322,10 @@ TEST_F(PayloadSources, AHalfRemovedInstallationIsNeverPutBack) {
     KilledWhileRemoving([&attempt] { PayloadStep::RemoveSetAside(attempt); }, "old");
 
     ASSERT_EQ(Names(), (std::vector<std::string>{".Product.removing", "Product"}));
-    EXPECT_FALSE(fs::exists(Host("/Applications/.Product.removing/file 0")));
+    // The old installation, half removed, under its removal name.
+    Tree halfRemoved = old;
+    halfRemoved.erase("file 0");
+    EXPECT_EQ(Snapshot(Host("/Applications/.Product.removing")), halfRemoved);
     // The user then removes the product.
     fs::remove_all(Host("/Applications/Product"));
     if (renamed) fs::rename(Host("/Applications/.Product.removing"), Host("/Applications/.Product.previous"));
@@ -321,13 +351,7 @@ TEST_F(PayloadSources, AKillInTheRollbackLeavesTheOldInstallationWhole) {
   std::vector<testsupport::ZipEntry> product;
   for (int i = 0; i < 20; ++i)
     product.push_back({"Product/file " + std::to_string(i), testsupport::ZipEntry::File, "new"});
-  testsupport::WriteZip(Host(attempt.archivePath), product);
-  ASSERT_TRUE(PayloadStep::NoteArchiveMade(attempt));
-  fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath), attempt.made);
-  attempt.opened = true;
-  while (PayloadStep::UnpackingOf(fw::FolderItem(attempt.archivePath)) == PayloadStep::Unpacking::Running)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  ASSERT_TRUE(PayloadStep::StandsComplete(attempt));
+  ASSERT_TRUE(Unpacked(attempt, product));
 
   KilledWhileRemoving([&attempt] { PayloadStep::RollBack(attempt); }, "new");
 
@@ -370,16 +394,10 @@ TEST_F(PayloadSources, TheRollBackRemovesOnlyTheItemTheUnpackingPlaced) {
     root_.Write(fs::relative(documentsFolder / "photos/1", root_.Path()), "jpg");
     for (const auto& [name, item] : documents)
       fs::permissions(documentsFolder / name, fs::perms(item.starts_with("d") ? 0700 : 0600));
-    testsupport::WriteZip(Host("/Applications/Product.zip"), {{"Product/readme", testsupport::ZipEntry::File, "r"}});
     PayloadStep::Attempt attempt;
     attempt.targetFolder = "/Applications/Product";
     attempt.archivePath = "/Applications/Product.zip";
-    ASSERT_TRUE(PayloadStep::NoteArchiveMade(attempt));
-    attempt.opened = true;
-    fw::ZipHandler::Open(fw::FolderItem(attempt.archivePath), attempt.made);
-    while (PayloadStep::UnpackingOf(fw::FolderItem(attempt.archivePath)) == PayloadStep::Unpacking::Running)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(PayloadStep::StandsComplete(attempt));
+    ASSERT_TRUE(Unpacked(attempt, {{"Product/readme", testsupport::ZipEntry::File, "r"}}));
     if (!c.exchangedWith.empty()) {
       const fs::path placed = Host(attempt.targetFolder);
       const fs::path other = Host("/Applications/" + c.exchangedWith);
@@ -400,6 +418,217 @@ TEST_F(PayloadSources, TheRollBackRemovesOnlyTheItemTheUnpackingPlaced) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(Host("/Applications/Product"))));
     }
   }
+}
+
+// Each sweep acts only on an item whose record makes it what that sweep handles at the very name it
+// stands at, in the very folder it was recorded in: an item of the installer's that someone renamed
+// into another family's names (or another product's into this one's), or moved in from another
+// folder, stays, whatever it was made for.
+TEST_F(PayloadSources, ASweepActsOnlyOnWhatTheRecordMakesAnItemWhereItStands) {
+  struct Family {
+    fw::MadeFor kind;
+    std::string name;  // a name of the family beside "/Applications/Product"
+  };
+  const Family families[] = {{fw::MadeFor::SetAside, ".Product.previous-3"},
+                             {fw::MadeFor::Removal, ".Product.removing-3"},
+                             {fw::MadeFor::Staging, ".Product.zip.unpacking-3"},
+                             {fw::MadeFor::Working, "Product.zip-3.part"},
+                             // Another product's, set aside beside this one.
+                             {fw::MadeFor::SetAside, ".Other.previous"}};
+  const auto nameOf = [&](fw::MadeFor kind) {
+    return std::find_if(std::begin(families), std::end(families), [kind](const auto& f) { return f.kind == kind; })
+        ->name;
+  };
+  struct Sweep {
+    std::string what;
+    fw::MadeFor handles;
+    bool productStands;  // an installation stands under the product's name as the sweep runs
+    bool putsBack;       // what it acts on it puts back; otherwise it removes it
+    std::function<void()> run;
+  };
+  const std::string target = "/Applications/Product";
+  const Sweep sweeps[] = {
+      {"the zip handler's leftovers", fw::MadeFor::Staging, true, false,
+       [] {
+         fw::RemoveLeftovers("/Applications", fw::NewItemKind::Folder, fw::NumberedName(".Product.zip.unpacking", ""),
+                             10, fw::MadeFor::Staging);
+       }},
+      {"the join's leftovers", fw::MadeFor::Working, true, false,
+       [] {
+         fw::RemoveLeftovers("/Applications", fw::NewItemKind::File, fw::NumberedName("Product.zip", ".part"), 10,
+                             fw::MadeFor::Working);
+       }},
+      {"a killed removal's leftovers", fw::MadeFor::Removal, true, false,
+       [&target] { PayloadStep::RecoverSetAside(target); }},
+      {"the recovery of a set-aside", fw::MadeFor::SetAside, false, true,
+       [&target] { PayloadStep::RecoverSetAside(target); }},
+      {"the removal after an install", fw::MadeFor::SetAside, true, false,
+       [&target] {
+         PayloadStep::Attempt attempt;
+         attempt.targetFolder = target;
+         PayloadStep::RemoveSetAside(attempt);
+       }},
+  };
+  // How the item comes to stand under the sweep's name.
+  enum class Mode { RenamedInto, MovedFromElsewhere, RecordedThere };
+  const auto records = fw::ItemRecords::Open();
+  ASSERT_TRUE(records);
+  for (const Sweep& sweep : sweeps) {
+    for (const Family& family : families) {
+      for (const Mode mode : {Mode::RenamedInto, Mode::MovedFromElsewhere, Mode::RecordedThere}) {
+        const char* modes[] = {"renamed into the sweep's names", "moved in from another folder",
+                               "recorded there as it"};
+        SCOPED_TRACE(sweep.what + ": an item made for " + family.name + ", " + modes[static_cast<int>(mode)]);
+        fs::remove_all(Host("/Applications"));
+        fs::remove_all(Host("/Elsewhere"));
+        fs::create_directories(Host("/Applications"));
+        if (sweep.productStands) root_.Write("Applications/Product/readme", "the product");
+        // Then it stands under a name of the sweep's own family.
+        const std::string sweptName = nameOf(sweep.handles);
+        const fs::path swept = Host("/Applications/" + sweptName);
+        const std::string folder = mode == Mode::MovedFromElsewhere ? "Elsewhere" : "Applications";
+        const std::string name = mode == Mode::RecordedThere ? sweptName : family.name;
+        // A file for the join's sweep, which takes nothing else; a folder for the others.
+        const bool file = sweep.handles == fw::MadeFor::Working;
+        const fs::path made = root_.Write(folder + "/" + name + (file ? "" : "/mine"), "the user's");
+        const fs::path item = file ? made : made.parent_path();
+        const fw::UniqueFd opened(::open(Host("/" + folder).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        ASSERT_TRUE(records->Record(*fw::IdentityAt(opened.Get(), name), opened.Get(), Host("/" + folder),
+                                    {{name, family.kind}}));
+        if (item != swept) fs::rename(item, swept);
+
+        sweep.run();
+
+        const bool acted = mode == Mode::RenamedInto ? family.name == sweptName
+                                                     : mode == Mode::RecordedThere && family.kind == sweep.handles;
+        EXPECT_EQ(fs::exists(swept), !acted);
+        if (!acted) {
+          EXPECT_EQ(testsupport::ReadFile(file ? swept : swept / "mine"), "the user's");
+        }
+        EXPECT_EQ(fs::exists(Host(target + "/mine")), acted && sweep.putsBack);
+      }
+    }
+  }
+}
+
+// A run killed at any moment of a move of an item of the installer's (once the move is recorded, and
+// once the item is renamed) leaves every item where the next run finds it for what it is: the
+// installation the user had is back whole, or kept aside for the next run while a whole new product
+// stands, and a product taken back is removed.
+TEST_F(PayloadSources, AKillAtAnyMomentOfAMoveLeavesNothingUnrecorded) {
+  using Moment = fw::RecordedMoveMoment;
+  enum class Operation { SetAside, RemovalAfterInstall, RollBack };
+  struct Case {
+    std::string what;
+    Operation operation;
+    Moment moment;
+    std::string leaving;  // the name the killed move leaves
+    bool newStands;       // after the next run's recovery the new product stands, the old one kept aside
+  };
+  const Case cases[] = {
+      {"setting aside, recorded", Operation::SetAside, Moment::Recorded, "Product", false},
+      {"setting aside, renamed", Operation::SetAside, Moment::Moved, "Product", false},
+      {"the removal after an install, recorded", Operation::RemovalAfterInstall, Moment::Recorded, ".Product.previous",
+       true},
+      {"the roll-back, the product recorded", Operation::RollBack, Moment::Recorded, "Product", true},
+      {"the roll-back, the product renamed", Operation::RollBack, Moment::Moved, "Product", false},
+      {"the roll-back, the installation put back", Operation::RollBack, Moment::Moved, ".Product.previous", false},
+  };
+  int64_t clock = 0;  // the working archive's removal pauses
+  fw::SetTestClock([&clock] { return clock; }, [&clock] { clock += 6; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    const Tree old = Installed("old");
+    PayloadStep::Attempt attempt;
+    attempt.targetFolder = "/Applications/Product";
+    attempt.archivePath = "/Applications/Product.zip";
+    if (c.operation != Operation::SetAside) {
+      attempt.setAside = PayloadStep::SetAside(attempt.targetFolder);
+      ASSERT_TRUE(attempt.setAside);
+      ASSERT_TRUE(Unpacked(attempt, {{"Product/new", testsupport::ZipEntry::File, "new"}}));
+      if (c.operation == Operation::RemovalAfterInstall) PayloadStep::RemoveWorkingArchive(attempt);
+    }
+    testsupport::HeldChild killed([&](const testsupport::HeldChild::Hold& hold) {
+      fw::AroundRecordedMoveForTests([&](Moment moment, const std::string& leaving) {
+        if (moment == c.moment && leaving == c.leaving) hold();
+      });
+      switch (c.operation) {
+        case Operation::SetAside: PayloadStep::SetAside(attempt.targetFolder); break;
+        case Operation::RemovalAfterInstall: PayloadStep::RemoveSetAside(attempt); break;
+        case Operation::RollBack: PayloadStep::RollBack(attempt); break;
+      }
+    });
+    ASSERT_TRUE(killed.Held());
+    killed.Kill();
+
+    PayloadStep::RecoverSetAside(attempt.targetFolder);
+
+    if (c.newStands) {
+      EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Product/new")), "new");
+      EXPECT_EQ(Names(), (std::vector<std::string>{".Product.previous", "Product"}));
+      // The user then removes it, and the next run finds the old installation.
+      fs::remove_all(Host("/Applications/Product"));
+      PayloadStep::RecoverSetAside(attempt.targetFolder);
+    }
+    EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
+    EXPECT_EQ(Names(), std::vector<std::string>{"Product"});
+  }
+}
+
+// A removal killed once its item is renamed leaves it whole under its removal name; the next run
+// removes it there, and nothing else: the new product stays.
+TEST_F(PayloadSources, ARemovalKilledOnceRenamedIsFinishedByTheNextRun) {
+  Installed("old");
+  PayloadStep::Attempt attempt;
+  attempt.targetFolder = "/Applications/Product";
+  attempt.setAside = PayloadStep::SetAside(attempt.targetFolder);
+  ASSERT_TRUE(attempt.setAside);
+  root_.Write("Applications/Product/new", "the new product");
+  testsupport::HeldChild killed([&attempt](const testsupport::HeldChild::Hold& hold) {
+    fw::AroundRecordedMoveForTests([&hold](fw::RecordedMoveMoment moment, const std::string&) {
+      if (moment == fw::RecordedMoveMoment::Moved) hold();
+    });
+    PayloadStep::RemoveSetAside(attempt);
+  });
+  ASSERT_TRUE(killed.Held());
+  killed.Kill();
+  ASSERT_EQ(Names(), (std::vector<std::string>{".Product.removing", "Product"}));
+
+  PayloadStep::RecoverSetAside(attempt.targetFolder);
+
+  EXPECT_EQ(Names(), std::vector<std::string>{"Product"});
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Product/new")), "the new product");
+}
+
+// A move whose item someone exchanged between the look and the rename moves the other item back
+// where it stood and reports nothing moved; a set-aside whose name is taken when it is to go back
+// stays aside, recorded, until the name is free.
+TEST_F(PayloadSources, AMoveThatMetAnotherItemOrATakenNameMovesNothing) {
+  const Tree old = Installed("old");
+  fw::AroundRecordedMoveForTests([this](fw::RecordedMoveMoment moment, const std::string&) {
+    if (moment != fw::RecordedMoveMoment::Recorded) return;
+    fw::AroundRecordedMoveForTests(nullptr);
+    fs::rename(Host("/Applications/Product"), Host("/Applications/Moved away"));
+    root_.Write("Applications/Product/theirs", "another user's");
+  });
+  EXPECT_FALSE(PayloadStep::SetAside("/Applications/Product"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Moved away", "Product"}));
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Product/theirs")), "another user's");
+  fs::remove_all(Host("/Applications/Product"));
+  fs::rename(Host("/Applications/Moved away"), Host("/Applications/Product"));
+
+  PayloadStep::Attempt attempt;
+  attempt.targetFolder = "/Applications/Product";
+  attempt.setAside = PayloadStep::SetAside(attempt.targetFolder);
+  ASSERT_TRUE(attempt.setAside);
+  root_.Write("Applications/Product/theirs", "another user's");
+  PayloadStep::RollBack(attempt);
+  EXPECT_EQ(Names(), (std::vector<std::string>{".Product.previous", "Product"}));
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Product/theirs")), "another user's");
+  fs::remove_all(Host("/Applications/Product"));
+  PayloadStep::RecoverSetAside(attempt.targetFolder);
+  EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
 }
 
 }  // namespace

@@ -26,7 +26,6 @@
 #include "install/PayloadStep.h"
 #include "install/SplitSetup.h"
 #include "setup/Scrambler.h"
-#include "tests/window/InstallerTest.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
@@ -35,6 +34,7 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 
@@ -329,8 +329,8 @@ TEST_F(Payload, AFailedPayloadKeepsTheInstallationThatWasThere) {
       // Unpacked whole, but not under the target folder's name.
       {"one top-level item of another name",
        [](const fs::path& data2) {
-         testsupport::WriteZip(data2, {{"Other Product/", ZipEntry::Folder, "", 0755},
-                                       {"Other Product/file", ZipEntry::File, "new"}});
+         testsupport::WriteZip(
+             data2, {{"Other Product/", ZipEntry::Folder, "", 0755}, {"Other Product/file", ZipEntry::File, "new"}});
          testsupport::WriteBytes(data2, ViewConst::Encrypt(testsupport::ReadFile(data2)));
        }},
       {"the CRC of a deflated entry changed",
@@ -470,7 +470,8 @@ TEST_F(Payload, AnArchiveSwappedAfterTheCopyIsNeitherOpenedNorRemoved) {
     Window().ExpandFolder();
 
     EXPECT_TRUE(swapped);
-    EXPECT_EQ(Messages(user), c.installed ? std::vector<std::string>{} : std::vector<std::string>{"Installation Failed"});
+    EXPECT_EQ(Messages(user),
+              c.installed ? std::vector<std::string>{} : std::vector<std::string>{"Installation Failed"});
     EXPECT_EQ(testsupport::ReadFile(archive), testsupport::ReadFile(theirs));
     EXPECT_EQ(Names(Host("/Applications")), (std::vector<std::string>{"Sample Product", "Sample Product.zip"}));
     if (c.installed) {
@@ -786,31 +787,37 @@ TEST_F(Payload, TheTargetIsFreeOnceTheProcessHoldingItEnds) {
   EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
 }
 
-// A lock folder others may enter or swap could be held against the user, or emptied under a run:
-// it is treated as the other private folders are, and nothing is installed.
-TEST_F(Payload, ALockFolderThatIsNotTheUsersAloneStopsTheStep) {
-  const fs::path locks = Host(fw::UserHomeText() + "/.cache/vornel/locks");
+// A lock folder others may enter or swap could be held against the user, or emptied under a run,
+// and records kept there could name any item as the installer's: either is treated as the other
+// private folders are, and the run touches nothing, the installation there included.
+TEST_F(Payload, ALockOrRecordsFolderThatIsNotTheUsersAloneStopsTheStep) {
   const fs::path elsewhere = root_.Path() / "elsewhere";
-  struct Case {
-    std::string what;
-    std::function<void()> spoil;
-  };
-  const std::vector<Case> cases = {
-      {"open to others", [&] { fs::permissions(locks, fs::perms(0777)); }},
-      {"a link to a private folder",
-       [&] {
-         fs::rename(locks, elsewhere);
-         fs::create_directory_symlink(elsewhere, locks);
-       }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    fs::remove_all(locks);
-    fs::remove_all(elsewhere);
-    fw::MakePrivateFolders(locks);
-    c.spoil();
-    WriteInstaller(Contents());
-    ExpectAFailureThatChangesNothing();
+  root_.Write("Applications/Sample Product/mine", "the installation");
+  for (const std::string folder : {"locks", "records"}) {
+    const fs::path spoilt = Host(fw::UserHomeText() + "/.cache/vornel/" + folder);
+    struct Case {
+      std::string what;
+      std::function<void()> spoil;
+    };
+    const std::vector<Case> cases = {
+        {"open to others", [&] { fs::permissions(spoilt, fs::perms(0777)); }},
+        {"a link to a private folder",
+         [&] {
+           fs::rename(spoilt, elsewhere);
+           fs::create_directory_symlink(elsewhere, spoilt);
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(folder + ": " + c.what);
+      fs::remove_all(spoilt);
+      fs::remove_all(elsewhere);
+      fw::MakePrivateFolders(spoilt);
+      c.spoil();
+      WriteInstaller(Contents());
+      ExpectAFailureThatChangesNothing();
+      fs::remove_all(spoilt);
+      fw::MakePrivateFolders(spoilt);
+    }
   }
 }
 
