@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,24 +29,35 @@ struct Entry {
   unsigned char type;
 };
 
-// One listing of an open folder; the handle stays open for the caller.
-std::vector<Entry> ListFolder(int dirFd) {
-  std::vector<Entry> entries;
+// One listing of an open folder, from its start; the handle stays open for the caller. None when
+// it cannot be listed: descriptors or memory run out, or a read fails.
+std::optional<std::vector<Entry>> ListFolder(int dirFd) {
   const int copy = ::dup(dirFd);
-  if (copy < 0) return entries;
+  if (copy < 0) return std::nullopt;
   DIR* dir = ::fdopendir(copy);
   if (dir == nullptr) {
     ::close(copy);
-    return entries;
+    return std::nullopt;
   }
-  while (const dirent* e = ::readdir(dir)) {
+  // The copy shares the handle's position, which an earlier listing left at the end.
+  ::rewinddir(dir);
+  std::vector<Entry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (e == nullptr) break;
     const std::string_view name(e->d_name);
     if (name == "." || name == "..") continue;
     entries.push_back({std::string(name), e->d_type});
   }
+  const bool whole = errno == 0;
   ::closedir(dir);
+  if (!whole) return std::nullopt;
   return entries;
 }
+
+// The removals and copies take a folder that cannot be listed as an empty one.
+std::vector<Entry> EntriesOf(int dirFd) { return ListFolder(dirFd).value_or(std::vector<Entry>{}); }
 
 std::function<void()>& BeforeRemoving() {
   static std::function<void()> hook;
@@ -102,7 +114,7 @@ void RemoveChildAt(int dirFd, const Entry& entry) {
 void EmptyFolder(int dirFd) {
   struct stat st {};
   if (::fstat(dirFd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(dirFd, (st.st_mode & 07777) | S_IRWXU);
-  for (const Entry& entry : ListFolder(dirFd)) {
+  for (const Entry& entry : EntriesOf(dirFd)) {
     RemoveChildAt(dirFd, entry);
     YieldToOtherThreads();
   }
@@ -200,7 +212,7 @@ class TreeCopy {
 
   bool CopyChildren(int fromDir, int toDir) {
     bool ok = true;
-    for (const Entry& entry : ListFolder(fromDir)) {
+    for (const Entry& entry : EntriesOf(fromDir)) {
       if (!CopyEntry(fromDir, entry.name.c_str(), toDir, entry.name.c_str())) ok = false;
       if (stopped_) return false;
       YieldToOtherThreads();
@@ -339,10 +351,16 @@ bool RemoveOpenFolder(int parent, const std::string& name, int folder) {
   return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
-std::vector<std::string> ChildNamesAt(int folder) {
+std::optional<std::vector<std::string>> ListChildNamesAt(int folder) {
+  auto entries = ListFolder(folder);
+  if (!entries) return std::nullopt;
   std::vector<std::string> names;
-  for (Entry& entry : ListFolder(folder)) names.push_back(std::move(entry.name));
+  for (Entry& entry : *entries) names.push_back(std::move(entry.name));
   return names;
+}
+
+std::vector<std::string> ChildNamesAt(int folder) {
+  return ListChildNamesAt(folder).value_or(std::vector<std::string>{});
 }
 
 bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,11 @@ bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity)
 // a worker thread may remove. True when the folder is gone from `parent`.
 bool RemoveOpenFolder(int parent, const std::string& name, int folder);
 
-// The names in the open folder `folder`, without "." and ".."; none when it cannot be read.
+// The names in the open folder `folder`, without "." and "..", however often it has been listed
+// before; none when it cannot be listed (descriptors or memory run out, a read fails), which an
+// empty folder's empty list never is.
+std::optional<std::vector<std::string>> ListChildNamesAt(int folder);
+// ListChildNamesAt, with no names when the folder cannot be listed.
 std::vector<std::string> ChildNamesAt(int folder);
 
 // Copies the children of the folder `from` into the existing folder `to`, sub-folders with

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -137,14 +138,20 @@ bool WriteEntries(archive* in, const std::string& folder, std::string& error) {
 // thread's, is the folder.
 bool ExpandInto(archive* in, int folder, std::string& error) {
   bool expanded = false;
-  std::thread([&] {
-    char here[PATH_MAX];
-    if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0 || ::getcwd(here, sizeof here) == nullptr) {
-      error = std::string("cannot work in the folder: ") + std::strerror(errno);
-      return;
-    }
-    expanded = WriteEntries(in, here, error);
-  }).join();
+  try {
+    std::thread([&] {
+      char here[PATH_MAX];
+      if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0 || ::getcwd(here, sizeof here) == nullptr) {
+        error = std::string("cannot work in the folder: ") + std::strerror(errno);
+        return;
+      }
+      expanded = WriteEntries(in, here, error);
+    }).join();
+  } catch (const std::system_error& e) {
+    // No thread to be had (the user's processes or memory run out): nothing was written.
+    error = std::string("cannot start the expansion: ") + e.what();
+    return false;
+  }
   return expanded;
 }
 

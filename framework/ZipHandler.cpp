@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -117,7 +118,10 @@ std::optional<Outcome> Prepare(const FolderItem& archive, const std::optional<Fi
 // of the unpacking's own and lands in the archive's folder without replacing anything there.
 Outcome Place(const Unpacking& unpacking, int unpacked) {
   const int staging = StagingFd(unpacking);
-  const std::vector<std::string> items = ChildNamesAt(unpacked);
+  const auto listed = ListChildNamesAt(unpacked);
+  // A folder that cannot be listed is no empty archive: what it holds would go with the staging folder.
+  if (!listed) return FailedAfterStaging(unpacking, Why("cannot list what was unpacked"));
+  const std::vector<std::string>& items = *listed;
   if (items.empty()) {
     RemoveStaging(unpacking);
     return {true, true, "", std::nullopt, ""};
@@ -169,15 +173,20 @@ class Jobs {
   void Start(const FolderItem& archive, const std::optional<FileIdentity>& same) {
     auto job = std::make_unique<Job>();
     job->archivePath = archive.NativePath();
-    Unpacking unpacking;
-    if (auto failed = Prepare(archive, same, unpacking)) {
+    // Shared with the worker, so that the staging folder can still be removed when no worker comes.
+    const auto unpacking = std::make_shared<Unpacking>();
+    if (auto failed = Prepare(archive, same, *unpacking)) {
       job->outcome = std::move(*failed);
     } else {
-      job->worker = std::thread([&started = *job, unpacking = std::move(unpacking)] {
-        Outcome outcome = Unpack(unpacking);
-        const std::lock_guard lock(started.mutex);
-        started.outcome = std::move(outcome);
-      });
+      try {
+        job->worker = std::thread([&started = *job, unpacking] {
+          Outcome outcome = Unpack(*unpacking);
+          const std::lock_guard lock(started.mutex);
+          started.outcome = std::move(outcome);
+        });
+      } catch (const std::system_error& e) {
+        job->outcome = FailedAfterStaging(*unpacking, std::string("cannot start the unpacking: ") + e.what());
+      }
     }
     const std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));

@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/FileTree.h"
 #include "framework/HostRoot.h"
 #include "framework/TestHooks.h"
+#include "framework/UniqueFd.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -56,6 +62,52 @@ TEST(RemoveTree, RefusesDotsAndTheHostRoot) {
     EXPECT_FALSE(fw::RemoveTree(path));
     EXPECT_EQ(Snapshot(root.Path()), before);
   }
+}
+
+using Names = std::optional<std::vector<std::string>>;
+
+fw::UniqueFd OpenFolder(const fs::path& path) {
+  return fw::UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+Names Sorted(Names names) {
+  if (names) std::sort(names->begin(), names->end());
+  return names;
+}
+
+// One descriptor of a folder serves every listing of it, each from the start, not only the first.
+TEST(ListChildNamesAt, ListsAFolderAsOftenAsItIsAsked) {
+  testsupport::TempFolder root;
+  root.Write("Folder/a", "1");
+  root.Write("Folder/b/c", "2");
+  const fw::UniqueFd folder = OpenFolder(root.Path() / "Folder");
+  ASSERT_TRUE(folder.Valid());
+  for (int listing = 1; listing <= 3; ++listing) {
+    SCOPED_TRACE(listing);
+    EXPECT_EQ(Sorted(fw::ListChildNamesAt(folder.Get())), Names({"a", "b"}));
+    EXPECT_EQ(Sorted(fw::ChildNamesAt(folder.Get())), (std::vector<std::string>{"a", "b"}));
+  }
+}
+
+// An empty folder lists as no names; a folder that cannot be listed, here because no descriptor is
+// left to list it with, lists as nothing at all, full or empty.
+TEST(ListChildNamesAt, TellsAnEmptyFolderFromOneThatCannotBeListed) {
+  testsupport::TempFolder root;
+  root.Write("Full/a", "1");
+  fs::create_directory(root.Path() / "Empty");
+  const fw::UniqueFd full = OpenFolder(root.Path() / "Full");
+  const fw::UniqueFd empty = OpenFolder(root.Path() / "Empty");
+  ASSERT_TRUE(full.Valid() && empty.Valid());
+  EXPECT_EQ(fw::ListChildNamesAt(empty.Get()), Names(std::vector<std::string>{}));
+  Names fullWithout, emptyWithout;
+  {
+    const testsupport::NoFreeDescriptors none;
+    fullWithout = fw::ListChildNamesAt(full.Get());
+    emptyWithout = fw::ListChildNamesAt(empty.Get());
+  }
+  EXPECT_EQ(fullWithout, std::nullopt);
+  EXPECT_EQ(emptyWithout, std::nullopt);
+  EXPECT_EQ(fw::ListChildNamesAt(full.Get()), Names({"a"}));
 }
 
 }  // namespace

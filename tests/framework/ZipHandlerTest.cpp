@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -25,6 +27,8 @@
 #include "framework/UserFolders.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
+#include "tests/support/NoFreeDescriptors.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -367,6 +371,84 @@ TEST_F(ZipHandler, SeveralItemsArePlacedInAFolderOfTheModeTheArchiveGives) {
     return outcome.succeeded && outcome.placed == "/Apps/Product";
   }));
   EXPECT_EQ(Unpacked(), (Tree{{"Product", "d 0555"}, {"Product/a", "f 0644 1"}, {"Product/b", "f 0644 2"}}));
+}
+
+// The folder of several items is lent its owner's write permission for its move; a move that
+// fails gives it back the archive's mode too. A disk mounted on it as it is about to move (its top
+// given the archive's mode, as Place looks at the folder by its name) makes the move fail, since a
+// mount point cannot move, and keeps the removal that follows from reaching it: the folder stays
+// in the staging folder, as the archive made it.
+TEST_F(ZipHandler, AFolderThatFailsToMoveKeepsTheModeTheArchiveGives) {
+  WriteArchive("Product.zip",
+               {{"./", ZipEntry::Folder, "", 0555}, {"a", ZipEntry::File, "1"}, {"b", ZipEntry::File, "2"}});
+  const fs::path unpacked = Host("Apps/.Product.zip.unpacking/unpacked");
+  std::optional<testsupport::SmallDisk> disk;
+  fw::SlowZipHandlerForTests([&] {
+    disk.emplace(unpacked, 1 << 20);
+    if (disk->Mounted()) fs::permissions(unpacked, fs::perms(0555));
+  });
+
+  const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Product.zip"));
+
+  ASSERT_TRUE(disk);
+  if (!disk->Mounted()) GTEST_SKIP() << disk->Why();
+  disk.reset();
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_EQ(Snapshot(Host("Apps/.Product.zip.unpacking")),
+            (Tree{{"unpacked", "d 0555"}, {"unpacked/a", "f 0644 1"}, {"unpacked/b", "f 0644 2"}}));
+}
+
+// What was unpacked but cannot be listed, here because no descriptor is left to list it with, is
+// no empty archive: the unpacking fails, and what it holds is not removed as if it were nothing.
+// The next unpacking, with descriptors again, places the product and removes what was left.
+TEST_F(ZipHandler, WhatWasUnpackedButCannotBeListedFailsTheUnpacking) {
+  WriteArchive("Product.zip", kProduct);
+  const fw::FolderItem archive("/Apps/Product.zip");
+  std::optional<testsupport::NoFreeDescriptors> none;
+  fw::SlowZipHandlerForTests([&none] { none.emplace(); });
+
+  const auto outcome = fw::ZipHandler::UnpackBeside(archive);
+
+  none.reset();
+  fw::SlowZipHandlerForTests(nullptr);
+  EXPECT_TRUE(outcome.finished);
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_NE(outcome.error.find("cannot list"), std::string::npos) << outcome.error;
+  const Tree left = Unpacked();
+  EXPECT_TRUE(left.contains(".Product.zip.unpacking/unpacked/Product/readme"));
+  for (const auto& [path, item] : left) EXPECT_TRUE(path.starts_with(".Product.zip.unpacking")) << path;
+  const auto next = fw::ZipHandler::UnpackBeside(archive);
+  EXPECT_TRUE(next.succeeded) << next.error;
+  EXPECT_EQ(next.placed, "/Apps/Product");
+  for (const auto& [path, item] : Unpacked()) EXPECT_TRUE(path.starts_with("Product")) << path;
+}
+
+// A thread that cannot be had (the user may start no more: RLIMIT_NPROC, which binds every user but
+// root) fails the unpacking, the handler's worker as the expansion's, and leaves nothing; the process
+// goes on.
+TEST_F(ZipHandler, NoThreadToBeHadFailsTheUnpacking) {
+  fs::permissions(root_.Path(), fs::perms(0755));
+  testsupport::ShareWithUnprivilegedGroup(Host("Apps"));
+  WriteArchive("Product.zip", kProduct);
+  const fw::FolderItem archive("/Apps/Product.zip");
+  const std::vector<std::pair<std::string, std::function<fw::ZipHandler::Outcome()>>> ways = {
+      {"unpacked on this thread: no thread for the expansion", [&] { return fw::ZipHandler::UnpackBeside(archive); }},
+      {"opened: no worker",
+       [&] {
+         fw::ZipHandler::Open(archive);
+         return fw::ZipHandler::Latest(archive).value_or(fw::ZipHandler::Outcome{});
+       }},
+  };
+  for (const auto& [what, unpack] : ways) {
+    SCOPED_TRACE(what);
+    EXPECT_TRUE(testsupport::AsUnprivilegedUser([&unpack] {
+      const rlimit noThreads{0, 0};
+      if (::setrlimit(RLIMIT_NPROC, &noThreads) != 0) return false;
+      const auto outcome = unpack();
+      return outcome.finished && !outcome.succeeded && !outcome.error.empty();
+    }));
+    EXPECT_TRUE(Unpacked().empty());
+  }
 }
 
 // Another run's clean-up of leftovers, at the moment the staging folder has just been made and is
