@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
+
+#include "framework/TestHooks.h"
 
 namespace fw {
 namespace {
@@ -64,6 +67,12 @@ Progress ReadArrived(int connection, std::string& bytes) {
   }
 }
 
+std::function<void(bool)>& EventPollWatch() {
+  static std::function<void(bool)> watch;
+  return watch;
+}
+const testhooks::OnReset kReset([] { EventPollWatch() = nullptr; });
+
 }  // namespace
 
 ReceivedAppleEvent::ReceivedAppleEvent(UniqueFd connection, AppleEventMessage message)
@@ -109,6 +118,9 @@ AppleEventListener::~AppleEventListener() {
 std::optional<ReceivedAppleEvent> AppleEventListener::Receive(std::chrono::milliseconds wait) {
   if (!Listening()) return std::nullopt;
   const auto deadline = Clock::now() + wait;
+  // A connection that cannot be taken (no descriptor left) stays in the queue and keeps the socket
+  // readable: polled again, it would wake this wait at once, over and over, until its end.
+  bool acceptRefused = false;
   for (;;) {
     if (auto event = NextWholeFrame()) return event;
     auto until = deadline;
@@ -117,19 +129,21 @@ std::optional<ReceivedAppleEvent> AppleEventListener::Receive(std::chrono::milli
       entries.push_back({frame.connection.Get(), POLLIN, 0});
       until = std::min(until, frame.allowanceEnd);
     }
-    const bool accepting = pending_.size() < kMaxPendingFrames;
+    const bool accepting = !acceptRefused && pending_.size() < kMaxPendingFrames;
     if (accepting) entries.push_back({socket_.Get(), POLLIN, 0});
+    if (EventPollWatch()) EventPollWatch()(accepting);
     const int ready = ::poll(entries.data(), entries.size(), eventsocket::MillisecondsUntil(until));
     if (ready < 0 && errno != EINTR) return std::nullopt;
-    if (accepting && (entries.back().revents & POLLIN) != 0) Accept();
+    if (accepting && (entries.back().revents & POLLIN) != 0) acceptRefused = !Accept();
     if (Clock::now() >= deadline) return NextWholeFrame();
   }
 }
 
-void AppleEventListener::Accept() {
+bool AppleEventListener::Accept() {
   UniqueFd connection(::accept4(socket_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-  if (connection.Valid() && FromThisUser(connection.Get()))
-    pending_.push_back({std::move(connection), Clock::now() + kFrameAllowance, {}});
+  if (!connection.Valid()) return errno == EAGAIN || errno == EINTR || errno == ECONNABORTED;
+  if (FromThisUser(connection.Get())) pending_.push_back({std::move(connection), Clock::now() + kFrameAllowance, {}});
+  return true;
 }
 
 std::optional<ReceivedAppleEvent> AppleEventListener::NextWholeFrame() {
@@ -147,6 +161,10 @@ std::optional<ReceivedAppleEvent> AppleEventListener::NextWholeFrame() {
     if (message) return ReceivedAppleEvent(std::move(taken.connection), std::move(*message));
   }
   return std::nullopt;
+}
+
+void WatchEventPollsForTests(std::function<void(bool listening)> beforePolling) {
+  EventPollWatch() = std::move(beforePolling);
 }
 
 }  // namespace fw

@@ -61,7 +61,8 @@ class AppleEventListener {
     std::string bytes;
   };
 
-  void Accept();
+  // Takes a waiting connection; false when the system refuses one (no descriptor left).
+  bool Accept();
   // The first whole frame of the pending connections as an event; drops the connections that
   // ended, sent a malformed frame or ran out of their allowance.
   std::optional<ReceivedAppleEvent> NextWholeFrame();

@@ -87,6 +87,11 @@ void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, co
 // fw::Launch with the item's path text in the installer's view: a test sees what stood at that moment.
 void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunching);
 
+// Apple event listener (reset: no hook). `beforePolling` runs before each wait on the sockets in
+// fw::AppleEventListener::Receive, told whether the listening socket is among them: a test counts
+// the waits.
+void WatchEventPollsForTests(std::function<void(bool listening)> beforePolling);
+
 // Host root (reset: "/"): fw::HostRoot::Set. Shared windows (reset: none): fw::DestroyImplicitInstances.
 
 }  // namespace fw

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -26,7 +27,9 @@
 #include "framework/AppleEventListener.h"
 #include "framework/AppleEventSocket.h"
 #include "framework/HostRoot.h"
+#include "framework/TestHooks.h"
 #include "tests/support/EventReceiver.h"
+#include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -363,6 +366,40 @@ TEST_F(AppleEvents, AnEventIsDeliveredOnlyWhileItsSenderStillWaits) {
   EXPECT_EQ(delivery.received, "still waiting");
   EXPECT_TRUE(delivery.acknowledged);
   EXPECT_TRUE(delivery.sent);
+}
+
+// A connection that the system refuses to hand over (no descriptor left) stays in the socket's
+// queue, and the socket stays readable: for the rest of that wait the receiver no longer looks at
+// it, rather than being woken by it over and over until the wait ends. The next wait, with
+// descriptors again, takes the connection and its event.
+TEST_F(AppleEvents, AConnectionThatCannotBeTakenWakesNoMoreOfThatWait) {
+  fw::AppleEventListener listener("wvtk");
+  ASSERT_TRUE(listener.Listening());
+  const fw::UniqueFd sender(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const sockaddr_un address = Address(Folder() / "wvtk");
+  ASSERT_EQ(::connect(sender.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const std::string frame = *fw::EncodeAppleEventFrame({"Help", "TPID", 10, {{"----", "queued"}}});
+  ASSERT_EQ(::send(sender.Get(), frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+  std::vector<bool> waits;  // whether each looked at the listening socket
+  fw::WatchEventPollsForTests([&waits](bool listening) { waits.push_back(listening); });
+
+  std::optional<fw::ReceivedAppleEvent> refused;
+  {
+    const testsupport::NoFreeDescriptors none;
+    refused = listener.Receive(std::chrono::milliseconds(300));
+  }
+
+  EXPECT_FALSE(refused);
+  ASSERT_FALSE(waits.empty());
+  EXPECT_TRUE(waits.front());
+  EXPECT_EQ(std::count(waits.begin(), waits.end(), true), 1) << "in " << waits.size() << " waits";
+  auto event = listener.Receive(std::chrono::seconds(10));
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->Message().Parameter("----"), "queued");
+  EXPECT_TRUE(event->Acknowledge());
+  char answer = 0;
+  EXPECT_EQ(::recv(sender.Get(), &answer, 1, 0), 1);
+  EXPECT_EQ(answer, fw::kAppleEventAcknowledgement);
 }
 
 // A receiver whose socket file went (the user's cache cleared) lets a newer receiver bind under the

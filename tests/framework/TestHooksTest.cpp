@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "framework/AppleEventListener.h"
 #include "framework/Application.h"
 #include "framework/Desktop.h"
 #include "framework/FileTree.h"
@@ -39,6 +40,8 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   fw::AfterMakingForTests([&madeHooked](const std::string&) { madeHooked = true; });
   bool launching = false;
   fw::BeforeLaunchingForTests([&launching](const std::string&) { launching = true; });
+  bool pollWatched = false;
+  fw::WatchEventPollsForTests([&pollWatched](bool) { pollWatched = true; });
   fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
   fw::Quit(4);
   fw::ShowURL("http://example.invalid/");
@@ -76,6 +79,10 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_FALSE(removalHooked);
   fw::Launch(fw::FolderItem(folder.Path().string() + "/missing"));
   EXPECT_FALSE(launching);
+  fw::AppleEventListener listener(folder.Path() / "events", "wvtk");
+  ASSERT_TRUE(listener.Listening());
+  EXPECT_FALSE(listener.Receive(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(pollWatched);
   // The unpacking started before has finished, and is forgotten; the next one runs at full speed.
   EXPECT_TRUE(slowed);
   EXPECT_TRUE(std::filesystem::exists(folder.Path() / "a/x"));
