@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/Application.h"
 #include "framework/TestHooks.h"
 #include "framework/Timer.h"
@@ -116,9 +118,13 @@ using testsupport::kMiB;
 using testsupport::PeakMemoryRise;
 using testsupport::ResetPeakMemory;
 
+// What the toolkit reads ahead of us on a connection, at most.
+constexpr uint64_t kReadAhead = 4 * kMiB;
+
 // Servers as a user's network could have them. Each ends as an error would (""), in its time,
-// with the connection closed by us, and with memory bounded by 1.3 x what was received + 64 MiB,
-// or delivers its bytes as they were sent.
+// with the connection closed by us, or delivers its bytes as they were sent. No more than the
+// bound is taken: the server sends at most the bound and what the connection holds in flight, and
+// memory stays within 1.3 x the smaller of the bound and what was sent, + 64 MiB.
 TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
   const std::string x(64 << 10, 'x');
   const std::string unannounced = "HTTP/1.1 200 OK\r\nConnection: close";
@@ -143,9 +149,12 @@ TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
       {"a body of the bound, unannounced, is held once", {unannounced, bodyOfBound}, 30, overPowerOfTwo, 29, true},
       {"a gzip bomb arrives as its bytes", {gzipped, bomb}, 30, 0, 29, true},
   };
+  // Beyond what the client took, the kernel's buffers of both ends hold what the server sent last.
+  const uint64_t inFlight = testsupport::LoopbackBytesInFlight() + kReadAhead;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.bound != 0) fw::SetMaxBodyBytesForTests(c.bound);
+    const uint64_t bound = c.bound != 0 ? c.bound : fw::HTTPSocket::kMaxBodyBytes;
+    fw::SetMaxBodyBytesForTests(bound);
     testsupport::StreamingServer server(c.answer);
     const uint64_t before = ResetPeakMemory();
     const Call call = Get(server.Url(), c.timeout);
@@ -157,9 +166,10 @@ TEST(HttpGet, HostileServersEndInTimeWithBoundedMemory) {
       EXPECT_TRUE(call.result.empty()) << call.result.size() << " bytes";
       EXPECT_TRUE(server.ClientClosed()) << "the request goes on after its wait";
     }
-    const uint64_t received = std::max<uint64_t>(server.BodyBytesSent(), c.answer.body.size());
+    const uint64_t sent = server.BodyBytesSent();
+    EXPECT_LE(sent, bound + inFlight);
     if (kMeasuresMemory) {
-      EXPECT_LE(PeakMemoryRise(before), received * 13 / 10 + 64 * kMiB);
+      EXPECT_LE(PeakMemoryRise(before), std::min(sent, bound) * 13 / 10 + 64 * kMiB) << sent << " bytes sent";
     }
     fw::SetMaxBodyBytesForTests(fw::HTTPSocket::kMaxBodyBytes);
   }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -283,6 +284,18 @@ std::string GzipOfZeros(uint64_t zeros) {
   deflateEnd(&stream);
   return out;
 }
+
+namespace {
+// The last of the three numbers in a file of /proc/sys/net/ipv4 (minimum, default, maximum).
+uint64_t LargestOf(const char* setting) {
+  std::ifstream file(std::string("/proc/sys/net/ipv4/") + setting);
+  uint64_t least = 0, usual = 0, largest = 0;
+  if (!(file >> least >> usual >> largest)) throw std::runtime_error(std::string("cannot read ") + setting);
+  return largest;
+}
+}  // namespace
+
+uint64_t LoopbackBytesInFlight() { return LargestOf("tcp_rmem") + LargestOf("tcp_wmem"); }
 
 std::string RefusedUrl() {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -128,6 +128,11 @@ class StreamingServer {
 // A gzip stream of `zeros` zero bytes: a small body that decodes to a huge one.
 std::string GzipOfZeros(uint64_t zeros);
 
+// The most that the kernel's buffers of one TCP connection on this machine may hold of what one end
+// sent and the other has not read: the largest receive buffer and the largest send buffer they may
+// grow to (net.ipv4.tcp_rmem and tcp_wmem).
+uint64_t LoopbackBytesInFlight();
+
 // A URL on 127.0.0.1 at a port where nothing listens.
 std::string RefusedUrl();
 
