@@ -1,13 +1,15 @@
 #!/bin/sh
 # Two installers of the sample product on one target at once, real binaries under Xvfb. The first
 # replaces an installation of the product and is held still (SIGSTOP) once its payload is on its
-# way; a second installer then runs to its payload step. That one must change nothing and end
-# with 0; the first, let go on (SIGCONT), must end with 0 and leave its product, and nothing else,
-# in the Applications folder.
+# way; a second installer then runs to its payload step, where it is refused with exactly one message
+# (a message it shows is kept as a screenshot and answered with OK). Both must end with 0.
 #   two-runs.sh INSTALLER MAKE-BUNDLE ARTIFACT-FOLDER SCENARIO
-# Scenarios: second-damaged (the second's "Data2" cut in half), second-quit (the second's payload
-# is whole, and the person would quit it with Ctrl+Q once it works on the product). A message the
-# second shows is kept as a screenshot and answered with OK; the second must show exactly one.
+# Scenarios:
+#   second-damaged  the second's "Data2" is cut in half; it ends, having changed nothing, and the first,
+#                   let go on (SIGCONT), leaves its product, and nothing else, in the Applications folder;
+#   first-quit      while the refused second still shows its message, the person quits the first with
+#                   Ctrl+Q as it goes on with its payload; the installation that stood there before is
+#                   back, whole, and nothing else is in the Applications folder.
 set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
@@ -34,13 +36,17 @@ setup)
     second-damaged)
       DATA2="$SECOND/Contents/Resources/Data2"
       truncate -s $(($(stat -c %s "$DATA2") / 2)) "$DATA2" ;;
-    second-quit) ;;
+    first-quit) ;;
     *) echo "FAIL: unknown scenario $SCENARIO" >&2; exit 1 ;;
   esac
   PRODUCT="$ROOT/Applications/Sample Product"
   mkdir -p "$PRODUCT/Documents"
   printf 'Sample Product 1.0\n' >"$PRODUCT/README.txt"
   printf 'my notes\n' >"$PRODUCT/Documents/Notes.txt"
+  chmod 0750 "$PRODUCT/Documents"
+  # Every item of the installation with its kind, mode and content.
+  listing() { (cd "$1" && find . -printf '%y %m %p\n' | sort && find . -type f -exec sha256sum {} + | sort); }
+  BEFORE=$(listing "$PRODUCT")
   EXECUTABLE=$(basename "$INSTALLER")
   VORNEL_HOST_ROOT="$ROOT" FIRST_EXE="$FIRST/Contents/MacOS/$EXECUTABLE" \
     SECOND_EXE="$SECOND/Contents/MacOS/$EXECUTABLE" STAGE=inside \
@@ -48,11 +54,19 @@ setup)
   fail() { echo "FAIL: $*" >&2; exit 1; }
   [ "$(ls -A "$ROOT/Applications")" = "Sample Product" ] ||
     fail "the Applications folder holds: $(ls -A "$ROOT/Applications" | tr '\n' '|')"
-  [ "$(cat "$PRODUCT/README.txt")" = "Sample Product 2.0" ] || fail "the new product is not in place"
-  [ "$(stat -c %s "$PRODUCT/Documents/filler")" -eq $((12 * 1048576)) ] || fail "the product is not the first run's"
-  [ "$(cat "$PRODUCT/Documents/Tools.txt")" = "Standard tools" ] || fail "the first run's choice is not in place"
-  [ ! -e "$PRODUCT/Documents/Notes.txt" ] || fail "the old installation's files are mixed in"
-  echo "ok: $SCENARIO: the second installer changed nothing, the first installed its product; screenshots $ARTIFACTS/$NAME*.png"
+  case "$SCENARIO" in
+    second-damaged)
+      [ "$(cat "$PRODUCT/README.txt")" = "Sample Product 2.0" ] || fail "the new product is not in place"
+      [ "$(stat -c %s "$PRODUCT/Documents/filler")" -eq $((12 * 1048576)) ] || fail "the product is not the first run's"
+      [ "$(cat "$PRODUCT/Documents/Tools.txt")" = "Standard tools" ] || fail "the first run's choice is not in place"
+      [ ! -e "$PRODUCT/Documents/Notes.txt" ] || fail "the old installation's files are mixed in"
+      DONE="the second installer changed nothing, the first installed its product" ;;
+    first-quit)
+      [ "$(listing "$PRODUCT")" = "$BEFORE" ] ||
+        fail "the installation is not as it was: $(listing "$PRODUCT" | tr '\n' '|')"
+      DONE="the first installer, quit, left the installation as it was; the second changed nothing" ;;
+  esac
+  echo "ok: $SCENARIO: $DONE; screenshots $ARTIFACTS/$NAME*.png"
   ;;
 inside)
   FIRST_PID=
@@ -88,48 +102,68 @@ inside)
   echo "waiting for the first run's working archive" >&2
   until [ -e "$ARCHIVE" ]; do sleep 0.02; done
   kill -STOP "$FIRST_PID"
-  FIRST_ARCHIVE=$(stat -c %i "$ARCHIVE")
   import -window root "$ARTIFACTS/$NAME-first-held.png"
 
   "$SECOND_EXE" &
   SECOND_PID=$!
   SECOND_WINDOW=$(through_options "$SECOND_PID" "$NAME-second")
-  # Until it ends: a message of the second's is kept and answered; in second-quit, once the second
-  # works on the product (a working archive of its own), the person quits it.
-  QUIT=
+  # answer ID: keeps a screenshot of the second's message ID and answers it with OK.
   SHOTS=0
-  echo "waiting for the second installer to end" >&2
-  while kill -0 "$SECOND_PID" 2>/dev/null; do
-    for ID in $(others "$SECOND_PID" "$SECOND_WINDOW"); do
-      SHOTS=$((SHOTS + 1))
-      sleep 0.5
-      import -window root "$ARTIFACTS/$NAME-second-message-$SHOTS.png"
-      xdotool windowfocus --sync "$ID" key --clearmodifiers Return   # OK
-      # Counted once: gone before the next look.
-      while others "$SECOND_PID" "$SECOND_WINDOW" | grep -qx "$ID"; do sleep 0.1; done
+  answer() {
+    SHOTS=$((SHOTS + 1))
+    sleep 0.5
+    import -window root "$ARTIFACTS/$NAME-second-message-$SHOTS.png"
+    xdotool windowfocus --sync "$1" key --clearmodifiers Return   # OK
+    # Counted once: gone before the next look.
+    while others "$SECOND_PID" "$SECOND_WINDOW" | grep -qx "$1"; do sleep 0.1; done
+  }
+  # second_to_its_end: answers each message of the second's until it ends, which must be with 0 after
+  # exactly one message.
+  second_to_its_end() {
+    echo "waiting for the second installer to end" >&2
+    while kill -0 "$SECOND_PID" 2>/dev/null; do
+      for ID in $(others "$SECOND_PID" "$SECOND_WINDOW"); do answer "$ID"; done
+      sleep 0.1
     done
-    if [ "$SCENARIO" = second-quit ] && [ -z "$QUIT" ] && [ -e "$ARCHIVE" ] &&
-      [ "$(stat -c %i "$ARCHIVE" 2>/dev/null)" != "$FIRST_ARCHIVE" ]; then
-      xdotool windowfocus --sync "$SECOND_WINDOW" key --clearmodifiers ctrl+q
-      QUIT=yes
-    fi
-    sleep 0.1
-  done
-  ended_with_0 "$SECOND_PID" second
-  SECOND_PID=
-  # Either way the second is refused with one message before it works on the product, so a quit
-  # there never comes.
-  [ "$SHOTS" -eq 1 ] || fail "the second installer showed $SHOTS messages, not one"
+    ended_with_0 "$SECOND_PID" second
+    SECOND_PID=
+    [ "$SHOTS" -eq 1 ] || fail "the second installer showed $SHOTS messages, not one"
+  }
+  # first_to_its_end: the first goes on as if alone: any window besides its own is a message that its
+  # run failed. It must end with 0.
+  first_to_its_end() {
+    echo "waiting for the first installer to end" >&2
+    while kill -0 "$FIRST_PID" 2>/dev/null; do
+      [ -z "$(others "$FIRST_PID" "$FIRST_WINDOW")" ] || fail "the first installer showed a message (see $NAME-stuck.png)"
+      sleep 0.1
+    done
+    ended_with_0 "$FIRST_PID" first
+    FIRST_PID=
+  }
 
-  kill -CONT "$FIRST_PID"
-  # It goes on as if alone: any window besides its own is a message that its run failed.
-  echo "waiting for the first installer to end" >&2
-  while kill -0 "$FIRST_PID" 2>/dev/null; do
-    [ -z "$(others "$FIRST_PID" "$FIRST_WINDOW")" ] || fail "the first installer showed a message (see $NAME-stuck.png)"
-    sleep 0.1
-  done
-  ended_with_0 "$FIRST_PID" first
-  FIRST_PID=
+  case "$SCENARIO" in
+  second-damaged)
+    second_to_its_end
+    kill -CONT "$FIRST_PID"
+    first_to_its_end
+    ;;
+  first-quit)
+    # The second is refused before it works on the product; its message stays up, unanswered.
+    echo "waiting for the second installer's message" >&2
+    until MESSAGE=$(other_window "$SECOND_PID" "$SECOND_WINDOW") && [ -n "$MESSAGE" ]; do
+      kill -0 "$SECOND_PID" 2>/dev/null || fail "the second installer ended without its message"
+      sleep 0.1
+    done
+    sleep 0.5
+    import -window root "$ARTIFACTS/$NAME-second-waits.png"
+    # Typed while the first is held, Ctrl+Q is what it takes in as it goes on with its payload.
+    xdotool windowfocus --sync "$FIRST_WINDOW" key --clearmodifiers ctrl+q
+    kill -CONT "$FIRST_PID"
+    first_to_its_end
+    kill -0 "$SECOND_PID" 2>/dev/null || fail "the second installer did not wait at its message"
+    second_to_its_end
+    ;;
+  esac
   import -window root "$ARTIFACTS/$NAME-end.png"
   ;;
 esac
