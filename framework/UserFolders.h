@@ -13,16 +13,26 @@ namespace fw {
 // for it ("/Users/<login>"). Peer programs that only know the host root find the same folder.
 std::string UserHomeText();
 
-// Creates each missing level of `path` with mode 0700, so no other user can see into a
-// folder we made. Levels that exist keep their mode.
+// The private folders are reached by descriptor from the home folder down (a folder that is not
+// below it from the host root down, else from "/"; the levels above are not the user's to answer
+// for). Every folder on the way is owned by the user or root and writable by no other user, by the
+// group only when it is the user's private group (the primary group bearing the user's name); a
+// link on the way is followed only when the user or root owns it, and what it leads to is walked
+// by the same rules, from "/" when its target is absolute. The home folder of another user is thus
+// never on the way. Another user who may change a folder on the way could otherwise move a private
+// folder away and put one of theirs in its place.
+
+// Creates each missing level of `path` with mode 0700, each relative to the level above, so no
+// other user can see into a folder we made; nothing is made below a level that fails the walk.
+// Levels that exist keep their mode.
 void MakePrivateFolders(const std::filesystem::path& path);
 
 // The one test of a folder that must be the user's alone before anything in it is trusted (the
-// temporary folder, the clipboard store, the event folder, a relocated copy's folder): the
-// folder at `path`, opened without following a link, is owned by the effective user and gives
-// group and others no access at all; another user could otherwise put, swap or read what we
-// keep there. The open descriptor (O_PATH, close-on-exec), which the caller then owns, when it
-// passes; -1 otherwise.
+// temporary folder, the clipboard store, the event folder, a relocated copy's folder): the folder
+// at `path`, reached as above and no link itself, is owned by the effective user and gives group
+// and others no access at all; another user could otherwise put, swap or read what we keep there.
+// The open descriptor (O_PATH, close-on-exec), which the caller then owns, when it passes; -1
+// otherwise.
 int OpenPrivateFolder(const std::filesystem::path& path);
 bool IsPrivateFolder(const std::filesystem::path& path);
 

@@ -9,7 +9,11 @@
 #                   let go on (SIGCONT), leaves its product, and nothing else, in the Applications folder;
 #   first-quit      while the refused second still shows its message, the person quits the first with
 #                   Ctrl+Q as it goes on with its payload; the installation that stood there before is
-#                   back, whole, and nothing else is in the Applications folder.
+#                   back, whole, and nothing else is in the Applications folder;
+#   locks-moved     while the first is held, its ".cache/vornel" is given to another user, nobody, open
+#                   to all (0777), and that user moves the "locks" folder away; the second, whole, must
+#                   change nothing and make no new lock folder there; the user takes the folder back
+#                   (the first's records are kept there too) and the first ends as in second-damaged.
 set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
@@ -24,9 +28,11 @@ case "${STAGE:-setup}" in
 setup)
   ROOT=$(mktemp -d)
   trap 'rm -rf "$ROOT"' EXIT
+  # Levels the other user may pass, as a 0755 home folder lets them.
+  chmod 755 "$ROOT"
   LOGIN=$(id -un)
   DESKTOP="$ROOT/Users/$LOGIN/Desktop"
-  mkdir -p "$ROOT/Applications" "$DESKTOP/first" "$DESKTOP/second"
+  mkdir -p "$ROOT/Applications" "$DESKTOP/first" "$DESKTOP/second" "$ROOT/Users/$LOGIN/.cache"
   # The products differ in the size of their filler: 12 MiB makes the first's unpacking wait last.
   FIRST=$(SAMPLE_FILLER_MIB=12 "$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$DESKTOP/first" |
     tail -1)
@@ -36,7 +42,7 @@ setup)
     second-damaged)
       DATA2="$SECOND/Contents/Resources/Data2"
       truncate -s $(($(stat -c %s "$DATA2") / 2)) "$DATA2" ;;
-    first-quit) ;;
+    first-quit | locks-moved) ;;
     *) echo "FAIL: unknown scenario $SCENARIO" >&2; exit 1 ;;
   esac
   PRODUCT="$ROOT/Applications/Sample Product"
@@ -55,7 +61,7 @@ setup)
   [ "$(ls -A "$ROOT/Applications")" = "Sample Product" ] ||
     fail "the Applications folder holds: $(ls -A "$ROOT/Applications" | tr '\n' '|')"
   case "$SCENARIO" in
-    second-damaged)
+    second-damaged | locks-moved)
       [ "$(cat "$PRODUCT/README.txt")" = "Sample Product 2.0" ] || fail "the new product is not in place"
       [ "$(stat -c %s "$PRODUCT/Documents/filler")" -eq $((12 * 1048576)) ] || fail "the product is not the first run's"
       [ "$(cat "$PRODUCT/Documents/Tools.txt")" = "Standard tools" ] || fail "the first run's choice is not in place"
@@ -103,6 +109,14 @@ inside)
   until [ -e "$ARCHIVE" ]; do sleep 0.02; done
   kill -STOP "$FIRST_PID"
   import -window root "$ARTIFACTS/$NAME-first-held.png"
+  VORNEL="$VORNEL_HOST_ROOT/Users/$(id -un)/.cache/vornel"
+  if [ "$SCENARIO" = locks-moved ]; then
+    chown nobody:nogroup "$VORNEL"
+    chmod 777 "$VORNEL"
+    setpriv --reuid=nobody --regid=nogroup --clear-groups mv "$VORNEL/locks" "$VORNEL/locks-moved" ||
+      fail "the other user could not move the lock folder"
+  fi
+  HELD=$(ls -lAi --time-style=+%s "$VORNEL_HOST_ROOT/Applications")
 
   "$SECOND_EXE" &
   SECOND_PID=$!
@@ -142,8 +156,15 @@ inside)
   }
 
   case "$SCENARIO" in
-  second-damaged)
+  second-damaged | locks-moved)
     second_to_its_end
+    [ "$(ls -lAi --time-style=+%s "$VORNEL_HOST_ROOT/Applications")" = "$HELD" ] ||
+      fail "the second installer changed the Applications folder: $(ls -lAi "$VORNEL_HOST_ROOT/Applications")"
+    if [ "$SCENARIO" = locks-moved ]; then
+      [ ! -e "$VORNEL/locks" ] || fail "the second installer made a lock folder the other user can move away"
+      chown "$(id -u):$(id -g)" "$VORNEL"
+      chmod 700 "$VORNEL"
+    fi
     kill -CONT "$FIRST_PID"
     first_to_its_end
     ;;

@@ -24,6 +24,7 @@ unsigned Mode(const fs::path& path) {
 
 TEST(ClipboardStore, KeepsTheWholeTextPrivateToTheUser) {
   testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());  // the store is reached from there
   const fw::ClipboardStore store(root.Path() / "home/.cache/vornel/clipboard");
   EXPECT_EQ(store.Read(), "");
 
@@ -54,6 +55,7 @@ TEST(ClipboardStore, AFolderThatCannotBeMadeFailsTheWrite) {
 // is read nor ours written there.
 TEST(ClipboardStore, AFolderOtherUsersMayWriteIsNotUsed) {
   testsupport::TempFolder root;
+  fw::HostRoot::Set(root.Path());
   fs::permissions(root.Path(), fs::perms(0755));
   const fw::ClipboardStore store(root.Path() / "clipboard");
   ASSERT_TRUE(store.Write("ours"));

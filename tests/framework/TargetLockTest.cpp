@@ -1,6 +1,7 @@
 // One run per install target: the lock file in the user's private "locks" folder, against a
 // second process and against what may lie in that folder.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -114,6 +116,28 @@ TEST_F(TargetLocks, OnlyAFileInAFolderOfTheUsersAloneIsLocked) {
     c.mend();
     EXPECT_TRUE(fw::TargetLock::Take("/Applications/", "Sample Product"));
   }
+}
+
+// A run holds the target when the folder above "locks" turns out another user's, open to all: that
+// user moves "locks" away. A second run must not make a new one there and take the target too.
+TEST_F(TargetLocks, ALockFolderMovedUnderAnOpenParentLetsNoSecondRunIn) {
+  const auto first = fw::TargetLock::Take("/Applications/", "Sample Product");
+  ASSERT_TRUE(first);
+  const fs::path vornel = Locks().parent_path();
+  // The home folder's levels let others pass, as a 0755 home does.
+  for (fs::path level = vornel.parent_path(); level != root_.Path().parent_path(); level = level.parent_path())
+    fs::permissions(level, fs::perms(0755));
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(::chown(vornel.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  fs::permissions(vornel, fs::perms(0777));
+  const fs::path locks = Locks();
+  ASSERT_TRUE(
+      testsupport::AsUnprivilegedUser([&] { return ::rename(locks.c_str(), (vornel / "moved").c_str()) == 0; }));
+
+  EXPECT_FALSE(fw::TargetLock::Take("/Applications/", "Sample Product"));
+  EXPECT_FALSE(TakenElsewhere("/Applications/", "Sample Product"));
+  EXPECT_FALSE(fs::exists(Locks())) << "a new lock folder was made where the other user may take it away";
 }
 
 // A program the installer starts may outlive the run; the target is free once the run lets go.

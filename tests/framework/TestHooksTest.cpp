@@ -79,7 +79,9 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_FALSE(removalHooked);
   fw::Launch(fw::FolderItem(folder.Path().string() + "/missing"));
   EXPECT_FALSE(launching);
+  fw::HostRoot::Set(folder.Path());  // the event folder is reached from there, not through the open /tmp
   fw::AppleEventListener listener(folder.Path() / "events", "wvtk");
+  fw::HostRoot::Set("/");
   ASSERT_TRUE(listener.Listening());
   EXPECT_FALSE(listener.Receive(std::chrono::milliseconds(0)));
   EXPECT_FALSE(pollWatched);

@@ -1,6 +1,9 @@
 // The one check of the folders and files that must be the user's alone, against items made by a
 // real second user.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "framework/HostRoot.h"
+#include "framework/UniqueFd.h"
 #include "framework/UserFolders.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TempFolder.h"
@@ -25,9 +29,11 @@ namespace fs = std::filesystem;
 constexpr uintmax_t kSparseLength = uintmax_t{256} << 20;
 
 // A folder every user may create in, as /tmp is; "mine" holds a private folder and file of ours.
+// The folders are reached from the host root.
 class PrivateItems : public testing::Test {
  protected:
   void SetUp() override {
+    fw::HostRoot::Set(root_.Path());
     fs::permissions(root_.Path(), fs::perms(0755));
     fs::create_directory(Shared());
     fs::permissions(Shared(), fs::perms(01777));
@@ -52,6 +58,8 @@ TEST_F(PrivateItems, AFolderIsTheUsersAloneOnlyWhenOwnedAndClosedToEveryoneElse)
   const fs::path other = Shared() / "other";
   MadeByAnotherUser([other] { return ::mkdir(other.c_str(), 0700) == 0; });
   fs::create_directory_symlink(Mine(), root_.Path() / "link");
+  fs::create_directory(Shared() / "ours");
+  fs::permissions(Shared() / "ours", fs::perms(0700));
   struct Case {
     const char* name;
     fs::path folder;
@@ -65,6 +73,7 @@ TEST_F(PrivateItems, AFolderIsTheUsersAloneOnlyWhenOwnedAndClosedToEveryoneElse)
       {"enterable by others", Mine(), 0701, false},
       {"writable by everyone", Mine(), 0777, false},
       {"another user's, however closed", other, 0, false},
+      {"ours, in a folder every user may write", Shared() / "ours", 0, false},
       {"a link to a private folder", root_.Path() / "link", 0, false},
       {"the link named with a trailing slash", (root_.Path() / "link").string() + "/", 0, false},
       {"a file", Mine() / "text", 0, false},
@@ -129,6 +138,175 @@ TEST_F(PrivateItems, AFileOverTheBoundIsNotReadIntoMemory) {
   const uint64_t before = testsupport::ResetPeakMemory();
   EXPECT_FALSE(fw::ReadPrivateFile(Mine() / "sparse").has_value());
   EXPECT_LT(testsupport::PeakMemoryRise(before), 4 * testsupport::kMiB);
+}
+
+// The user's private group as the system has it (the primary group bearing the user's name), if any.
+std::optional<gid_t> UsersPrivateGroup() {
+  const passwd* user = ::getpwuid(::geteuid());
+  if (user == nullptr) return std::nullopt;
+  const std::string login = user->pw_name;
+  const gid_t primary = user->pw_gid;
+  const group* primaryGroup = ::getgrgid(primary);
+  if (primaryGroup == nullptr || login != primaryGroup->gr_name) return std::nullopt;
+  return primary;
+}
+
+// The levels from the home folder down to the state folders, below the host root of PrivateItems; the
+// other user makes things in its shared folder, from where the user's own renames take them into the
+// home folder, as they keep their owner.
+class HomeWalk : public PrivateItems {
+ protected:
+  void SetUp() override {
+    PrivateItems::SetUp();
+    fs::create_directories(Store());
+  }
+  fs::path Home() const { return fw::HostRoot::ToHost(fw::UserHomeText()); }
+  fs::path Vornel() const { return Home() / ".cache/vornel"; }
+  // A place beside the home folder that a linked ".cache" leads to, reached from it as "../../store".
+  fs::path Store() const { return root_.Path() / "store"; }
+  // A fresh home folder of the user's (0755) with its ".cache/vornel" levels (0700) and nothing else.
+  void FreshHome() const {
+    fs::remove_all(Home());
+    fs::remove_all(Store() / "cache");
+    for (const auto& entry : fs::directory_iterator(Shared())) fs::remove_all(entry.path());
+    fs::create_directories(Home());
+    fs::permissions(Home(), fs::perms(0755));
+    fw::MakePrivateFolders(Vornel());
+  }
+  // ".cache" as a link of the user's to `target`.
+  void LinkCache(const fs::path& target) const {
+    fs::remove_all(Home() / ".cache");
+    fs::create_directory_symlink(target, Home() / ".cache");
+  }
+  // `make` run by the other user in the shared folder; what it made there under `name` then goes
+  // to `place`.
+  void MovedInFromAnotherUser(const std::string& name, const fs::path& place,
+                              const std::function<bool(const fs::path&)>& make) const {
+    const fs::path made = Shared() / name;
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser([&] { return make(made); }));
+    fs::remove_all(place);
+    fs::rename(made, place);
+  }
+};
+
+// Each level from the home folder down must be the user's or root's and changeable by no one else,
+// a link followed only when the user or root made it, and what it leads to checked as well.
+// Refused, the state folder is not made below the level that failed.
+TEST_F(HomeWalk, EveryLevelFromTheHomeFolderDownIsTheUsersOrRootsAlone) {
+  const auto privateGroup = UsersPrivateGroup();
+  const group* nogroup = ::getgrnam("nogroup");
+  ASSERT_NE(nogroup, nullptr);
+  const gid_t otherGroup = nogroup->gr_gid;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    bool passes;
+    fs::path made;  // where the state folder is made when it passes; never made when refused
+  };
+  const std::vector<Case> cases = {
+      {"a home folder of the user's, 0755", [] {}, true, Vornel() / "locks"},
+      {"a home folder made by another user",
+       [&] {
+         MovedInFromAnotherUser("home", Home(), [](const fs::path& made) { return ::mkdir(made.c_str(), 0755) == 0; });
+       },
+       false, Home() / ".cache"},
+      {"\".cache/vornel\" made by another user, open to all (0777)",
+       [&] {
+         MovedInFromAnotherUser("vornel", Vornel(), [](const fs::path& made) {
+           return ::mkdir(made.c_str(), 0777) == 0 && ::chmod(made.c_str(), 0777) == 0;
+         });
+       },
+       false, Vornel() / "locks"},
+      {"\".cache\" writable by another group",
+       [&] {
+         ASSERT_EQ(::chown((Home() / ".cache").c_str(), static_cast<uid_t>(-1), otherGroup), 0);
+         fs::permissions(Home() / ".cache", fs::perms(0770));
+       },
+       false, Vornel() / "locks"},
+      {"\".cache\" a link of the user's to a private folder",
+       [&] {
+         fs::rename(Home() / ".cache", Store() / "cache");
+         LinkCache("../../store/cache");
+       },
+       true, Store() / "cache/vornel/locks"},
+      {"\".cache\" a link of the user's to a folder not made yet", [&] { LinkCache("../../store/cache"); }, true,
+       Store() / "cache/vornel/locks"},
+      {"\".cache\" a link made by another user to a private folder of the user's",
+       [&] {
+         fs::rename(Home() / ".cache", Store() / "cache");
+         MovedInFromAnotherUser("cache", Home() / ".cache",
+                                [](const fs::path& made) { return ::symlink("../../store/cache", made.c_str()) == 0; });
+       },
+       false, Store() / "cache/vornel/locks"},
+      {"\".cache\" a link of the user's to a private folder in a folder open to all",
+       [&] {
+         fs::rename(Home() / ".cache", Shared() / "cache");
+         LinkCache(Shared() / "cache");
+       },
+       false, Shared() / "cache/vornel/locks"},
+      {"\".cache\" a link to itself", [&] { LinkCache(".cache"); }, false, Home() / "vornel"},
+      {"\".cache\" and \"loop\" links to each other",
+       [&] {
+         LinkCache("loop");
+         fs::create_directory_symlink(".cache/vornel", Home() / "loop");
+       },
+       false, Home() / "vornel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshHome();
+    c.arrange();
+    const fw::UniqueFd folder(fw::OpenPrivateStateFolder("locks"));
+    EXPECT_EQ(folder.Valid(), c.passes);
+    if (folder.Valid() != c.passes) continue;
+    if (c.passes) {
+      struct stat made {};
+      ASSERT_EQ(::stat(c.made.c_str(), &made), 0);
+      struct stat opened {};
+      ASSERT_EQ(::fstat(folder.Get(), &opened), 0);
+      EXPECT_EQ(opened.st_ino, made.st_ino) << "the descriptor is the folder made";
+      EXPECT_EQ(made.st_mode & 07777, 0700u);
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.made))) << c.made << " was made";
+      EXPECT_FALSE(fw::IsPrivateFolder(Vornel() / "locks"));
+    }
+  }
+
+  // Group write is the user's alone where the group is the user's private one.
+  if (!privateGroup) GTEST_SKIP() << "the user has no private group here";
+  FreshHome();
+  for (const fs::path& level : {Home(), Home() / ".cache", Vornel()}) {
+    ASSERT_EQ(::chown(level.c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
+    fs::permissions(level, fs::perms(0775));
+  }
+  const fw::UniqueFd folder(fw::OpenPrivateStateFolder("locks"));
+  EXPECT_TRUE(folder.Valid());
+}
+
+// The levels on the way may be root's; a primary group that does not bear the user's name is not
+// the user's own. Seen from a user who is not root.
+TEST_F(HomeWalk, AnotherUsersWalkPassesLevelsOfRootsButNotAGroupSharedWithOthers) {
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const fs::path home = root_.Path() / "Users/nobody";
+  fs::create_directories(home / ".cache/vornel");
+  for (const fs::path& level : {root_.Path() / "Users", home, home / ".cache"}) fs::permissions(level, fs::perms(0755));
+  fs::permissions(home / ".cache/vornel", fs::perms(0700));
+  // Home and "vornel" are the user's, ".cache" between them root's.
+  ASSERT_EQ(::chown(home.c_str(), uid, gid), 0);
+  ASSERT_EQ(::chown((home / ".cache/vornel").c_str(), uid, gid), 0);
+  EXPECT_TRUE(testsupport::AsUnprivilegedUser([] {
+    const fw::UniqueFd folder(fw::OpenPrivateStateFolder("locks"));
+    return folder.Valid();
+  }));
+  EXPECT_TRUE(fs::is_directory(home / ".cache/vornel/locks"));
+
+  // Writable by the user's primary group, "nogroup", which is no group of the user's own.
+  fs::permissions(home / ".cache/vornel", fs::perms(0770));
+  EXPECT_FALSE(testsupport::AsUnprivilegedUser(
+      [] { return fw::IsPrivateFolder(fw::HostRoot::ToHost(fw::UserHomeText() + "/.cache/vornel/locks")); }));
 }
 
 // The installer's state folders are made private, and one that is not the user's alone is never used.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/CanonicalPath.h"
 #include "framework/Clipboard.h"
 #include "framework/ClipboardStore.h"
 #include "framework/HostRoot.h"
@@ -23,12 +24,12 @@
 #include "install/SplitSetup.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
-#include "tests/window/InstallerTest.h"
-#include "tests/support/FileFixtures.h"
 #include "tests/peer/PeerBundle.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 
@@ -180,12 +181,8 @@ TEST_F(Relocation, TheHandOverNamesAnAbsoluteFolderWithinTheBoundOrNothing) {
   EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);  // none written
   const std::string longest = "/" + std::string(fw::kMaxPrivateFileBytes - 2, 'a') + "/";
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"", std::nullopt},
-      {"/Volumes/Disk", std::nullopt},
-      {"Volumes/Disk/", std::nullopt},
-      {"/", "/"},
-      {longest, longest},
-      {"/a" + longest.substr(1), std::nullopt},  // a byte over the bound
+      {"", std::nullopt}, {"/Volumes/Disk", std::nullopt},          {"Volumes/Disk/", std::nullopt}, {"/", "/"},
+      {longest, longest}, {"/a" + longest.substr(1), std::nullopt},  // a byte over the bound
   };
   for (const auto& [text, read] : cases) {
     SCOPED_TRACE(text.substr(0, 20) + " (" + std::to_string(text.size()) + " bytes)");
@@ -206,6 +203,7 @@ TEST_F(Relocation, TheHandOverIsReadOnlyFromFoldersAndAFileThatAreTheUsersAlone)
   };
   const std::vector<Case> cases = {
       {"the temporary folder open to others", temporary, 0777},
+      {"the folder above the temporary folder open to others", temporary + "..", 0777},
       {"the numbered folder readable by others", folder, 0755},
       {"the hand-over readable by others", folder + "SourceFolder", 0644},
   };
@@ -216,10 +214,30 @@ TEST_F(Relocation, TheHandOverIsReadOnlyFromFoldersAndAFileThatAreTheUsersAlone)
     fs::permissions(Host(c.openedFolder), fs::perms(c.mode));
     EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);
     fs::permissions(Host(temporary), fs::perms(0700));
+    fs::permissions(Host(temporary + ".."), fs::perms(0700));
   }
   // Written by another user into a numbered folder open to them.
   WriteHandOver(folder, kDisk);
   HandOverSwappedByAnotherUser(folder, root_.Path());
+  EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);
+}
+
+// With ".cache" a link of the user's to a folder beside the home folder, a relocated copy knows its
+// folder by the real path, outside the home folder: it is checked from the root down.
+TEST_F(Relocation, AHandOverFoundByItsRealPathIsCheckedFromTheRootDown) {
+  const std::string folder = TemporaryPath() + "1234/";
+  WriteHandOver(folder, kDisk);
+  const fs::path cache = Host(fw::UserHomeText() + "/.cache");
+  fs::create_directories(Host("/private"));
+  fs::rename(cache, Host("/private/cache"));
+  fs::create_directory_symlink("../../private/cache", cache);
+  const std::string realFolder = "/private/cache/vornel/T/1234/";
+  ASSERT_EQ(fw::CanonicalPathText(folder), realFolder);
+  EXPECT_EQ(SplitSetup::ReadHandOver(realFolder), kDisk);
+  EXPECT_EQ(SplitSetup::ReadHandOver(folder), kDisk);
+
+  fs::permissions(Host("/private"), fs::perms(0777));
+  EXPECT_EQ(SplitSetup::ReadHandOver(realFolder), std::nullopt);
   EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);
 }
 
@@ -325,8 +343,7 @@ TEST_F(Relocation, NothingIsCopiedIntoFoldersOthersMayWrite) {
     std::function<void()> open;
   };
   const std::vector<Case> cases = {
-      {"the temporary folder open to others",
-       [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
+      {"the temporary folder open to others", [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
       {"the numbered folder made by another user",
        [this, temporary] {
          fs::permissions(Host(temporary), fs::perms(0777));
@@ -543,8 +560,7 @@ TEST_F(RelocatedCopy, AHandOverOthersMayHaveWrittenEndsTheStartUpWithTheFailureL
     std::function<void()> open;
   };
   const std::vector<Case> cases = {
-      {"the temporary folder open to others",
-       [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
+      {"the temporary folder open to others", [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
       {"another user's hand-over, written while the numbered folder was open to others",
        [this] { HandOverSwappedByAnotherUser(copy_, root_.Path()); }},
   };
