@@ -24,12 +24,12 @@
 #include "install/SplitSetup.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
-#include "tests/peer/PeerBundle.h"
+#include "tests/window/InstallerTest.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/peer/PeerBundle.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Unprivileged.h"
-#include "tests/window/InstallerTest.h"
 
 namespace {
 
@@ -181,8 +181,12 @@ TEST_F(Relocation, TheHandOverNamesAnAbsoluteFolderWithinTheBoundOrNothing) {
   EXPECT_EQ(SplitSetup::ReadHandOver(folder), std::nullopt);  // none written
   const std::string longest = "/" + std::string(fw::kMaxPrivateFileBytes - 2, 'a') + "/";
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"", std::nullopt}, {"/Volumes/Disk", std::nullopt},          {"Volumes/Disk/", std::nullopt}, {"/", "/"},
-      {longest, longest}, {"/a" + longest.substr(1), std::nullopt},  // a byte over the bound
+      {"", std::nullopt},
+      {"/Volumes/Disk", std::nullopt},
+      {"Volumes/Disk/", std::nullopt},
+      {"/", "/"},
+      {longest, longest},
+      {"/a" + longest.substr(1), std::nullopt},  // a byte over the bound
   };
   for (const auto& [text, read] : cases) {
     SCOPED_TRACE(text.substr(0, 20) + " (" + std::to_string(text.size()) + " bytes)");
@@ -343,7 +347,8 @@ TEST_F(Relocation, NothingIsCopiedIntoFoldersOthersMayWrite) {
     std::function<void()> open;
   };
   const std::vector<Case> cases = {
-      {"the temporary folder open to others", [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
+      {"the temporary folder open to others",
+       [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
       {"the numbered folder made by another user",
        [this, temporary] {
          fs::permissions(Host(temporary), fs::perms(0777));
@@ -560,7 +565,8 @@ TEST_F(RelocatedCopy, AHandOverOthersMayHaveWrittenEndsTheStartUpWithTheFailureL
     std::function<void()> open;
   };
   const std::vector<Case> cases = {
-      {"the temporary folder open to others", [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
+      {"the temporary folder open to others",
+       [this, temporary] { fs::permissions(Host(temporary), fs::perms(0777)); }},
       {"another user's hand-over, written while the numbered folder was open to others",
        [this] { HandOverSwappedByAnotherUser(copy_, root_.Path()); }},
   };
