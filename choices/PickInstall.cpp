@@ -1,24 +1,80 @@
 #include "choices/PickInstall.h"
 
-#include <algorithm>
-
-#include "framework/CanonicalPath.h"
 #include "framework/ExclusiveCreate.h"
 #include "framework/SpecialFolder.h"
 #include "library/BundlePaths.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
-#include "library/ShellCommands.h"
 #include "library/TextHelpers.h"
 
 namespace PickInstall {
 
-Placement Place(const std::string& targetFolder, const std::string& target, std::string_view suffix) {
-  if (ViewConst::NonCaseMatch(target, ViewConst::ExtractFileName(targetFolder)))
-    return {targetFolder + std::string(suffix), targetFolder};
-  const std::string folder = targetFolder + "/" + target;
-  if (ViewConst::DirectoryExists(folder)) return {folder + std::string(suffix), folder};
-  return {folder, ""};
+std::optional<Installation> OpenInstallation(const std::string& targetFolder,
+                                             const std::optional<fw::FileIdentity>& left) {
+  const size_t slash = targetFolder.rfind('/');
+  // A bare folder name (a relocated copy's) names no folder of this run.
+  if (!left || slash == std::string::npos) return std::nullopt;
+  const std::string name = targetFolder.substr(slash + 1);
+  auto holding = fw::HeldFolder::Open(slash == 0 ? "/" : targetFolder.substr(0, slash));
+  auto target = holding ? holding->ChildSame(name, *left) : std::nullopt;
+  if (!target) return std::nullopt;
+  return Installation{targetFolder, name, std::move(*holding), std::move(*target)};
+}
+
+Destination::Destination(std::string expansionFolder, fw::HeldFolder holding, std::string name)
+    : expansionFolder_(std::move(expansionFolder)), holding_(std::move(holding)), name_(std::move(name)) {}
+
+std::optional<Destination> Place(const Installation& installation, const std::string& target, std::string_view suffix) {
+  std::optional<fw::HeldFolder> holding;
+  std::optional<fw::HeldFolder> merge;
+  std::string name;
+  std::string mergeFolder = installation.path + "/" + target;
+  if (ViewConst::NonCaseMatch(target, installation.name)) {
+    holding = installation.holding.Again();
+    merge = installation.target.Again();
+    name = installation.name;
+    mergeFolder = installation.path;
+  } else if ((merge = installation.target.Below(target))) {
+    // Beside the existing folder, in the folder that holds it.
+    const size_t slash = target.rfind('/');
+    holding =
+        slash == std::string::npos ? installation.target.Again() : installation.target.Below(target.substr(0, slash));
+    name = target.substr(slash == std::string::npos ? 0 : slash + 1);
+  } else if (installation.target.CanMakeBelow(target)) {
+    auto into = installation.target.Again();
+    if (!into) return std::nullopt;
+    return Destination(mergeFolder, std::move(*into), target);
+  }
+  if (!holding || !merge) return std::nullopt;
+  Destination destination(mergeFolder + std::string(suffix), std::move(*holding), name + std::string(suffix));
+  destination.mergeFolder_ = mergeFolder;
+  destination.merge_ = std::move(merge);
+  return destination;
+}
+
+bool Destination::Expand(const std::string& archivePath, bool intoLeftover) {
+  const auto archive = GlobalsLm::MyGetFolderItem(archivePath);
+  // Without an archive, no folder is made.
+  if (!archive || !archive->Exists() || archive->Directory()) return false;
+  if (!IntoTemporaryFolder()) {
+    const auto folder = holding_.MakeBelow(name_);
+    return folder && folder->Expand(*archive);
+  }
+  if (intoLeftover) {
+    temporary_ = fw::OwnFolder::TakeOver(holding_, name_, fw::MadeFor::Temporary);
+  } else {
+    fw::OwnFolder::RemoveLeftover(holding_, name_, fw::MadeFor::Temporary);
+  }
+  if (!temporary_) temporary_ = fw::OwnFolder::Make(holding_, name_, fw::MadeFor::Temporary);
+  return temporary_ && temporary_->Folder().Expand(*archive);
+}
+
+std::vector<std::string> Destination::Merge() {
+  if (!temporary_ || !merge_) return {};
+  std::vector<std::string> failed = temporary_->Folder().MoveContentsInto(*merge_);
+  temporary_->Remove();
+  temporary_.reset();
+  return failed;
 }
 
 std::string ResourcesPath(const std::optional<fw::FolderItem>& executable) {
@@ -53,61 +109,7 @@ namespace {
 // Names tried for a downloaded archive in the temporary folder.
 constexpr int kDownloadNames = 1000;
 
-// A real folder (not an alias) that holds something: what a plain move cannot replace.
-bool IsFolderWithContents(const std::string& path) {
-  const auto item = GlobalsLm::MyGetFolderItem(path);
-  return item && !item->Alias() && item->Directory() && item->Count() > 0;
-}
-
-// The folder's item names, last to first, as the folder lists them.
-std::vector<std::string> NamesLastToFirst(const std::string& folder) {
-  const auto item = GlobalsLm::MyGetFolderItem(folder);
-  if (!item) return {};
-  auto names = item->ChildNames();
-  std::reverse(names.begin(), names.end());
-  return names;
-}
-
-void MoveInto(const std::string& fromFolder, const std::string& intoFolder, std::vector<std::string>& failed) {
-  for (const std::string& name : NamesLastToFirst(fromFolder)) {
-    const std::string source = fromFolder + "/" + name;
-    const std::string destination = intoFolder + "/" + name;
-    const auto sourceItem = GlobalsLm::MyGetFolderItem(source);
-    if (sourceItem && !sourceItem->Alias() && sourceItem->Directory() && IsFolderWithContents(destination)) {
-      MoveInto(source, destination, failed);
-    } else if (!ViewConst::RenameFile(source, destination)) {
-      failed.push_back(destination);
-    }
-  }
-}
-
-// Whether the real path of `folder` is that of `targetFolder` or lies below it.
-bool LiesInside(const std::string& folder, const std::string& targetFolder) {
-  std::string real = fw::CanonicalPathText(folder);
-  std::string target = fw::CanonicalPathText(targetFolder);
-  ViewConst::DropTrailingPathSeparator(real);
-  ViewConst::DropTrailingPathSeparator(target);
-  return !target.empty() && (real == target || real.starts_with(target + "/"));
-}
-
 }  // namespace
-
-bool StaysInInstallation(const Placement& place, const std::string& targetFolder) {
-  if (place.mergeFolder == targetFolder) return true;
-  return LiesInside(place.expansionFolder, targetFolder);
-}
-
-std::vector<std::string> Merge(const std::string& temporaryFolder, const std::string& mergeFolder,
-                               const std::string& targetFolder) {
-  std::vector<std::string> failed;
-  if (LiesInside(mergeFolder, targetFolder)) {
-    MoveInto(temporaryFolder, mergeFolder, failed);
-  } else {
-    for (const std::string& name : NamesLastToFirst(temporaryFolder)) failed.push_back(mergeFolder + "/" + name);
-  }
-  ViewConst::DeleteFolderOrApp(temporaryFolder);
-  return failed;
-}
 
 std::optional<std::string> StoreDownloadedArchive(const std::string& archiveBytes, const std::string& zipName) {
   // In a folder others may write, another user could swap the archive before it is expanded.
@@ -123,11 +125,10 @@ std::optional<std::string> StoreDownloadedArchive(const std::string& archiveByte
   return std::nullopt;
 }
 
-DownloadOutcome StoreAndExpand(const std::string& archiveBytes, const std::string& zipName,
-                               const std::string& targetPath) {
+DownloadOutcome StoreAndExpand(const std::string& archiveBytes, const std::string& zipName, Destination& destination) {
   const auto archivePath = StoreDownloadedArchive(archiveBytes, zipName);
   if (!archivePath) return DownloadOutcome::NotStored;
-  const bool expanded = ViewConst::ZipFileToFolder(*archivePath, targetPath, false);
+  const bool expanded = destination.Expand(*archivePath, true);
   ViewConst::DeleteFile(*archivePath);
   return expanded ? DownloadOutcome::Expanded : DownloadOutcome::NotExpanded;
 }

@@ -6,32 +6,74 @@
 #include <vector>
 
 #include "choices/PickLists.h"
+#include "framework/FileIdentity.h"
 #include "framework/FolderItem.h"
+#include "framework/HeldFolder.h"
 
 // Installing the archives of the picked choice and options into the target folder: where each
 // archive goes, the merge of a temporary folder into a folder that exists, and the storing of
-// a downloaded archive. Paths are path texts; nothing here shows anything.
+// a downloaded archive. Paths are path texts; the installation's folders, once opened, are held
+// (fw::HeldFolder) and reached through their descriptors. Nothing here shows anything.
 namespace PickInstall {
 
-// Where one archive goes: expanded into `expansionFolder`, and, when `mergeFolder` is not
-// empty, moved from there (a temporary folder) into that existing folder.
-struct Placement {
-  std::string expansionFolder;
-  std::string mergeFolder;
-  bool IntoTemporaryFolder() const { return !mergeFolder.empty(); }
+// The target folder as the expansion finds it: opened once, as the expansion starts, without
+// following a link and only while it is the folder the payload step left, with the folder that
+// holds it. Everything below it is reached through it, never through a path text again.
+struct Installation {
+  std::string path;  // its path text, as the payload step left it (no trailing "/")
+  std::string name;  // its name in the folder that holds it
+  fw::HeldFolder holding;
+  fw::HeldFolder target;
 };
 
-// The placement of an archive whose target field is `target`, for the target folder's full
-// path (no trailing "/"); `suffix` ("_Choice", "_Option") names the temporary folder. A target
-// equal to the target folder's name (letter case ignored) stands for the target folder itself.
-Placement Place(const std::string& targetFolder, const std::string& target, std::string_view suffix);
+// The target folder at the path text `targetFolder`, only while it is the item `left` names; none
+// when it cannot be opened so (nothing was noted, or it is no longer that folder).
+std::optional<Installation> OpenInstallation(const std::string& targetFolder,
+                                             const std::optional<fw::FileIdentity>& left);
 
-// Whether an archive so placed stays in the installation: the real path of its expansion folder
-// (as far as it exists) lies inside the real path of the target folder `targetFolder`, so that no
-// link in the installation (an earlier archive may have placed one) leads the expansion, or the
-// deletion before it, out of it. The temporary folder beside the target folder itself lies where
-// the target folder does.
-bool StaysInInstallation(const Placement& place, const std::string& targetFolder);
+// Where one archive goes: expanded straight into a new folder, or into a temporary folder beside the
+// existing folder that receives it and then merged into that folder.
+class Destination {
+ public:
+  // The path texts of the folder the archive is expanded into and of the folder that receives a
+  // temporary folder's items ("" when the archive goes straight into its folder), for messages.
+  const std::string& ExpansionFolder() const { return expansionFolder_; }
+  const std::string& MergeFolder() const { return mergeFolder_; }
+  bool IntoTemporaryFolder() const { return merge_.has_value(); }
+
+  // Expands the zip archive at the path text `archivePath` into the expansion folder. A new folder is
+  // made in the installation, following no link. A temporary folder is made where nothing stands
+  // under its name, as an item of the installer's own (fw::OwnFolder); the leftover that a failed or
+  // killed run left there (recorded as such) is first removed, or, with `intoLeftover`, expanded into
+  // as it is. Anything else under its name stays untouched and fails the expansion. A temporary
+  // folder whose expansion fails stays, recorded.
+  bool Expand(const std::string& archivePath, bool intoLeftover);
+
+  // After a successful expansion into a temporary folder: moves its items into the merge folder
+  // (fw::HeldFolder::MoveContentsInto), then removes it with whatever stayed in it. The destinations
+  // that could not be made, in the order met.
+  std::vector<std::string> Merge();
+
+ private:
+  friend std::optional<Destination> Place(const Installation& installation, const std::string& target,
+                                          std::string_view suffix);
+  Destination(std::string expansionFolder, fw::HeldFolder holding, std::string name);
+
+  std::string expansionFolder_;
+  std::string mergeFolder_;
+  fw::HeldFolder holding_;  // holds the temporary folder; for a new folder, the target folder
+  std::string name_;        // the temporary folder's name; a new folder's path below the target folder
+  std::optional<fw::HeldFolder> merge_;
+  std::optional<fw::OwnFolder> temporary_;
+};
+
+// Where an archive whose target field is `target` goes in the installation; `suffix` ("_Choice",
+// "_Option") names the temporary folder, which follows the receiving folder's name in the folder that
+// holds it. A target equal to the target folder's name (letter case ignored) stands for the target
+// folder itself, whose temporary folder lies beside it; an empty one for the target folder too, whose
+// temporary folder lies inside it. None when the receiving folder lies, through a link, outside the
+// target folder, or is neither a folder nor one that can be made (fw::HeldFolder::Below).
+std::optional<Destination> Place(const Installation& installation, const std::string& target, std::string_view suffix);
 
 // The bundle's Resources folder, ending in "/"; empty when the executable lies in no bundle.
 std::string ResourcesPath(const std::optional<fw::FolderItem>& executable);
@@ -52,15 +94,6 @@ bool IsDownload(std::string_view archiveField);
 // The name a download is stored under: the URL's text after its last "/".
 std::string DownloadName(std::string_view url);
 
-// Moves every item of the temporary folder into the merge folder, replacing a file or an empty
-// folder of the same name; a folder that meets a folder with contents is merged into it the
-// same way, so nothing already installed is lost. A merge folder whose real path lies outside
-// the real path of the target folder `targetFolder` (reached through a link an earlier archive
-// placed) takes nothing. Then deletes the temporary folder with whatever stayed in it. Gives
-// the destinations that could not be made, in the order met.
-std::vector<std::string> Merge(const std::string& temporaryFolder, const std::string& mergeFolder,
-                               const std::string& targetFolder);
-
 // The least size of a downloaded archive; anything shorter is an error page or nothing.
 inline constexpr size_t kLeastDownloadBytes = 10000;
 
@@ -73,9 +106,9 @@ std::optional<std::string> StoreDownloadedArchive(const std::string& archiveByte
 
 enum class DownloadOutcome { Expanded, NotExpanded, NotStored };
 
-// Stores a downloaded archive as StoreDownloadedArchive does, expands it into `targetPath`,
-// keeping what that folder holds, and deletes it. Nothing beside `targetPath` is touched.
-DownloadOutcome StoreAndExpand(const std::string& archiveBytes, const std::string& zipName,
-                               const std::string& targetPath);
+// Stores a downloaded archive as StoreDownloadedArchive does, expands it into the destination,
+// into a leftover temporary folder as it is (Destination::Expand), and deletes it. Nothing else
+// beside the destination's folders is touched.
+DownloadOutcome StoreAndExpand(const std::string& archiveBytes, const std::string& zipName, Destination& destination);
 
 }  // namespace PickInstall

@@ -60,24 +60,39 @@ NameForAttempt Only(const std::string& name) {
 
 bool IsFolderKind(NewItemKind kind) { return kind != NewItemKind::File; }
 
+struct Leftover {
+  UniqueFd item;  // open, and locked by this process
+  ItemIdentity identity;
+};
+
+// The item `name` of `folder` when it is an unmarked leftover of this user that its record makes
+// `madeFor` there, opened without following a link and locked: the lock keeps any run's new mark off it.
+std::optional<Leftover> LockedLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder,
+                                       MadeFor madeFor) {
+  UniqueFd item(::openat(folder, name.c_str(), kOpenFlags | (isFolder ? O_DIRECTORY : 0)));
+  struct stat info {};
+  if (!item.Valid() || ::fstat(item.Get(), &info) != 0) return std::nullopt;
+  if ((isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || info.st_uid != ::geteuid()) return std::nullopt;
+  if ((info.st_mode & kBeingMade) != 0) return std::nullopt;
+  const auto identity = IdentityOf(item.Get());
+  const auto entry = identity ? records.Find(*identity, folder, name) : std::nullopt;
+  if (!entry || entry->madeFor != madeFor) return std::nullopt;
+  // A run that still works on it holds its mark.
+  if (::flock(item.Get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  struct stat now {};
+  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || IdentityFrom(info) != IdentityFrom(now))
+    return std::nullopt;
+  return Leftover{std::move(item), *identity};
+}
+
 // Removes the item `name` of `folder` when it is an unmarked leftover of this user that its record
 // makes `madeFor` there, and then its record.
 void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder, MadeFor madeFor) {
-  const UniqueFd item(::openat(folder, name.c_str(), kOpenFlags | (isFolder ? O_DIRECTORY : 0)));
-  struct stat info {};
-  if (!item.Valid() || ::fstat(item.Get(), &info) != 0) return;
-  if ((isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || info.st_uid != ::geteuid()) return;
-  if ((info.st_mode & kBeingMade) != 0) return;
-  const auto identity = IdentityOf(item.Get());
-  const auto entry = identity ? records.Find(*identity, folder, name) : std::nullopt;
-  if (!entry || entry->madeFor != madeFor) return;
-  // A run that still works on it holds its mark; the lock taken here keeps a new one off.
-  if (::flock(item.Get(), LOCK_EX | LOCK_NB) != 0) return;
-  struct stat now {};
-  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || IdentityFrom(info) != IdentityFrom(now))
-    return;
-  const bool removed = isFolder ? RemoveOpenFolder(folder, name, item.Get()) : ::unlinkat(folder, name.c_str(), 0) == 0;
-  if (removed) records.Drop(*identity);
+  const auto left = LockedLeftover(records, folder, name, isFolder, madeFor);
+  if (!left) return;
+  const bool removed =
+      isFolder ? RemoveOpenFolder(folder, name, left->item.Get()) : ::unlinkat(folder, name.c_str(), 0) == 0;
+  if (removed) records.Drop(left->identity);
 }
 
 // Whether the open item is the one just made: of the kind asked for, this user's, and still
@@ -158,6 +173,14 @@ void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name,
   const std::set<std::string> names = NamesFor(name, attempts);
   for (const std::string& child : ChildNamesAt(folder))
     if (names.contains(child)) RemoveIfLeftover(*records, folder, child, IsFolderKind(kind), madeFor);
+}
+
+std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind, MadeFor madeFor) {
+  const auto records = ItemRecords::Open();
+  if (!records) return std::nullopt;
+  auto left = LockedLeftover(*records, folder, name, IsFolderKind(kind), madeFor);
+  if (!left) return std::nullopt;
+  return InUseMark(left->item.Release());
 }
 
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,

@@ -34,6 +34,8 @@ class InUseMark {
  private:
   friend MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                                   int attempts, const RecordAs& record);
+  friend std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind,
+                                                     MadeFor madeFor);
   explicit InUseMark(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
@@ -80,6 +82,11 @@ void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const Name
                      MadeFor madeFor);
 // The same in the open folder `folder`.
 void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor);
+
+// Takes over the item `name` of the open folder `folder` when RemoveLeftoversAt would remove it as a
+// leftover made for `madeFor`: opened without following a link and marked as in use by this process,
+// for a run to go on with. None, with nothing touched, for anything else under the name.
+std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind, MadeFor madeFor);
 
 // The items a run keeps beside its target under names of its own (an installation set aside, an
 // item waiting for its removal) are recorded (fw::ItemRecords) before they move there: a later run

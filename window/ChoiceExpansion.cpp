@@ -4,21 +4,18 @@
 #include "framework/MsgBox.h"
 #include "install/NotesWindow.h"
 #include "library/Globals.h"
-#include "library/ShellCommands.h"
 #include "window/MorvexWindow.h"
 
 namespace {
 
 // After an expansion: its failure message, or the merge of its temporary folder.
-void FinishPlacement(bool expanded, const PickInstall::Placement& place, const std::string& targetFolder,
-                     const std::string& failure) {
+void FinishPlacement(bool expanded, std::optional<PickInstall::Destination>& place, const std::string& failure) {
   if (!expanded) {
     fw::MsgBox(failure);
     return;
   }
-  if (!place.IntoTemporaryFolder()) return;
-  for (const std::string& destination : PickInstall::Merge(place.expansionFolder, place.mergeFolder, targetFolder))
-    fw::MsgBox("Failed to create " + destination);
+  if (!place->IntoTemporaryFolder()) return;
+  for (const std::string& destination : place->Merge()) fw::MsgBox("Failed to create " + destination);
 }
 
 }  // namespace
@@ -36,35 +33,33 @@ void MorvexWindow::ExpandChoiceAndOptions(const std::string& choice, const std::
     MyProcessToTop();
     showProgress(pleaseWait);
   }
+  // Opened once: every archive goes into the folder the payload step left, or nowhere.
+  const auto installation = PickInstall::OpenInstallation(fTargetFolder, fTargetItem);
 
   if (!choice.empty()) {
     // A choice text that names no entry has no archive to expand.
     const auto entry = PickInstall::ChosenEntry(fInstallChoices, choice);
-    const auto place = entry ? PickInstall::Place(fTargetFolder, entry->target, "_Choice") : PickInstall::Placement{};
-    const bool expanded =
-        entry && PickInstall::StaysInInstallation(place, fTargetFolder) &&
-        ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry->archive), place.expansionFolder, true);
-    FinishPlacement(expanded, place, fTargetFolder, "Install failed for selected choice");
+    auto place = entry && installation ? PickInstall::Place(*installation, entry->target, "_Choice") : std::nullopt;
+    const bool expanded = place && place->Expand(PickInstall::BundledArchive(resources, entry->archive), false);
+    FinishPlacement(expanded, place, "Install failed for selected choice");
   }
   // A quit in any message or wait ends the expansion there: nothing further is placed or opened.
   if (fw::QuitRequested()) return;
 
   if (!options.empty()) {
     for (const auto& entry : PickInstall::PickedOptions(fInstallOptions, options)) {
-      const auto place = PickInstall::Place(fTargetFolder, entry.target, "_Option");
+      auto place = installation ? PickInstall::Place(*installation, entry.target, "_Option") : std::nullopt;
       bool expanded = false;
-      if (!PickInstall::StaysInInstallation(place, fTargetFolder)) {
+      if (!place) {
         // Nothing is downloaded for a folder it may not go to.
       } else if (PickInstall::IsDownload(entry.archive)) {
         showProgress(CustomLabel("Installing Options", Label(22)) + " " + entry.caption);
-        expanded = DownloadURL(entry.archive, PickInstall::DownloadName(entry.archive), place.expansionFolder,
-                               place.IntoTemporaryFolder());
+        expanded = DownloadURL(entry.archive, PickInstall::DownloadName(entry.archive), *place);
         showProgress(pleaseWait);
       } else {
-        expanded = ViewConst::ZipFileToFolder(PickInstall::BundledArchive(resources, entry.archive),
-                                              place.expansionFolder, true);
+        expanded = place->Expand(PickInstall::BundledArchive(resources, entry.archive), false);
       }
-      FinishPlacement(expanded, place, fTargetFolder, "Install failed for option " + entry.caption);
+      FinishPlacement(expanded, place, "Install failed for option " + entry.caption);
       if (fw::QuitRequested()) return;
     }
   }

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "choices/PickInstall.h"
 #include "framework/Canvas.h"
+#include "framework/FileIdentity.h"
 #include "framework/FolderItem.h"
 #include "framework/Label.h"
 #include "framework/MenuBar.h"
@@ -92,8 +94,7 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   bool SelectChoiceAndOptions(std::string& choice, std::string& options);
   void ExpandChoiceAndOptions(const std::string& choice, const std::string& options);
   bool CheckMinOSorRAM();
-  bool DownloadURL(const std::string& url, const std::string& archiveName, const std::string& targetPath,
-                   bool intoTemporaryFolder);
+  bool DownloadURL(const std::string& url, const std::string& archiveName, PickInstall::Destination& destination);
   std::string ReadPlainOrHtmlText(const std::string& text);
   void PostInstallCopy();
   bool SpecialPath(std::string& path);
@@ -104,6 +105,9 @@ class MorvexWindow : public fw::Window, public InstallSettings {
   bool fRelocationUndertaken = false;
   // Taken by the payload step once the target is known, held until the install run ends.
   std::optional<fw::TargetLock> fTargetLock;
+  // The folder the payload step left under fTargetFolder, as it left it; none when it left none. The
+  // choice and option expansion goes into that folder only.
+  std::optional<fw::FileIdentity> fTargetItem;
 
  private:
   fw::MenuItem* MenuItemNamed(const std::string& name) const;

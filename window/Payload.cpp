@@ -3,10 +3,12 @@
 #include <string>
 
 #include "framework/Application.h"
+#include "framework/HeldFolder.h"
 #include "framework/Launch.h"
 #include "framework/MsgBox.h"
 #include "framework/TargetLock.h"
 #include "framework/Ticks.h"
+#include "framework/ZipHandler.h"
 #include "install/PayloadStep.h"
 #include "library/ApplicationPath.h"
 #include "library/FileOperations.h"
@@ -122,6 +124,7 @@ void StopPayload(MorvexWindow& main, const PayloadStep::Attempt& attempt) {
 
 void MorvexWindow::ExpandFolder() {
   InfoBtn().SetVisible(false);
+  fTargetItem.reset();
   const auto sources = PayloadStep::Locate(fw::Application::ExecutableFile(), fExecuteAfterName);
   if (RelocateInstaller(sources.firstPartPath)) return;
 
@@ -162,12 +165,18 @@ void MorvexWindow::ExpandFolder() {
     fw::MsgBox(CustomLabel("Patch Failed.  No installation folder exists.", Label(18)));
     return;
   }
-  if (!ClearDestination(*this, attempt.setAside)) return;
+  if (!ClearDestination(*this, attempt.setAside)) {
+    // The choices and options still go into the folder that stayed there.
+    fTargetItem = fw::IdentityAtPath(fTargetFolder);
+    return;
+  }
   attempt.targetFolder = fTargetFolder;
   if (!InstallPayload(*this, sources, attempt)) {
     StopPayload(*this, attempt);
     return;
   }
+  if (const auto unpacked = fw::ZipHandler::Latest(fw::FolderItem(attempt.archivePath)))
+    fTargetItem = unpacked->placedItem;
   PayloadStep::RemoveSetAside(attempt);
   if (fInstallationPatch) ApplyInstallationPatch();
   PostInstallCopy();

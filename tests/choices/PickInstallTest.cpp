@@ -4,15 +4,20 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "choices/PickInstall.h"
+#include "framework/HeldFolder.h"
 #include "framework/HostRoot.h"
 #include "framework/SpecialFolder.h"
+#include "install/PayloadStep.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -25,30 +30,80 @@ class PickInstallTest : public testing::Test {
   void SetUp() override { fw::HostRoot::Set(root_.Path()); }
   fs::path Host(const std::string& path) const { return fw::HostRoot::ToHost(path); }
   void Write(const std::string& path, const std::string& bytes) const { root_.Write(path.substr(1), bytes); }
+  // The target folder at `path` as the payload step leaves it.
+  static std::optional<PickInstall::Installation> Open(const std::string& path) {
+    return PickInstall::OpenInstallation(path, fw::IdentityAtPath(path));
+  }
+  // A zip archive "/Sources/<name>" of the entries; its path text.
+  std::string Archive(const std::string& name, const std::vector<ZipEntry>& entries) const {
+    fs::create_directories(Host("/Sources"));
+    testsupport::WriteZip(Host("/Sources/" + name), entries);
+    return "/Sources/" + name;
+  }
   testsupport::TempFolder root_;
 };
 
 TEST_F(PickInstallTest, AnArchiveGoesIntoItsFolderOrThroughATemporaryFolderBesideAnExistingOne) {
   Write("/Applications/Demo/Existing/keep.txt", "kept");
+  Write("/Applications/Demo/Manuals/Sub/keep.txt", "kept");
+  Write("/Applications/Demo/readme.txt", "a file");
+  Write("/Users/Shared/Sub/mine.txt", "mine");
+  fs::create_symlink("Manuals", Host("/Applications/Demo/Docs"));
+  fs::create_symlink("../../Users/Shared", Host("/Applications/Demo/Up"));
+  fs::create_symlink(Host("/Applications/Demo/Manuals"), Host("/Applications/Demo/Absolute"));
+  fs::create_symlink("Nowhere", Host("/Applications/Demo/Dangling"));
+  const auto installation = Open("/Applications/Demo");
+  ASSERT_TRUE(installation);
   struct Case {
     std::string target;
+    bool placed;
     std::string expansion;
     std::string merge;
   };
   const Case cases[] = {
-      {"Demo", "/Applications/Demo_Choice", "/Applications/Demo"},
-      {"dEMO", "/Applications/Demo_Choice", "/Applications/Demo"},
-      {"", "/Applications/Demo/_Choice", "/Applications/Demo/"},
-      {"Existing", "/Applications/Demo/Existing_Choice", "/Applications/Demo/Existing"},
-      {"New", "/Applications/Demo/New", ""},
+      {"Demo", true, "/Applications/Demo_Choice", "/Applications/Demo"},
+      {"dEMO", true, "/Applications/Demo_Choice", "/Applications/Demo"},
+      {"", true, "/Applications/Demo/_Choice", "/Applications/Demo/"},
+      {"Existing", true, "/Applications/Demo/Existing_Choice", "/Applications/Demo/Existing"},
+      {"New", true, "/Applications/Demo/New", ""},
+      {"New/Deeper", true, "/Applications/Demo/New/Deeper", ""},
+      // A link that stays inside the target folder leads where it points.
+      {"Docs/Sub", true, "/Applications/Demo/Docs/Sub_Choice", "/Applications/Demo/Docs/Sub"},
+      {"Docs/New", true, "/Applications/Demo/Docs/New", ""},
+      // Out of the target folder, through a link or "..", nothing is placed; nor over a file or a link.
+      {"Up/Sub", false, "", ""},
+      {"Up/New", false, "", ""},
+      {"../Other", false, "", ""},
+      {"Absolute/Sub", false, "", ""},
+      {"readme.txt", false, "", ""},
+      {"Dangling", false, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("target '" + c.target + "'");
-    const auto place = PickInstall::Place("/Applications/Demo", c.target, "_Choice");
-    EXPECT_EQ(place.expansionFolder, c.expansion);
-    EXPECT_EQ(place.mergeFolder, c.merge);
-    EXPECT_EQ(place.IntoTemporaryFolder(), !c.merge.empty());
+    const auto place = PickInstall::Place(*installation, c.target, "_Choice");
+    ASSERT_EQ(place.has_value(), c.placed);
+    if (!place) continue;
+    EXPECT_EQ(place->ExpansionFolder(), c.expansion);
+    EXPECT_EQ(place->MergeFolder(), c.merge);
+    EXPECT_EQ(place->IntoTemporaryFolder(), !c.merge.empty());
   }
+}
+
+// The target folder is the one the payload step left, under its name, or none.
+TEST_F(PickInstallTest, TheTargetFolderIsOpenedOnlyWhileItIsTheFolderThePayloadStepLeft) {
+  Write("/Applications/Demo/app.txt", "payload");
+  const auto left = fw::IdentityAtPath("/Applications/Demo");
+  ASSERT_TRUE(left);
+  EXPECT_TRUE(PickInstall::OpenInstallation("/Applications/Demo", left));
+  EXPECT_FALSE(PickInstall::OpenInstallation("/Applications/Demo", std::nullopt)) << "none left";
+  EXPECT_FALSE(PickInstall::OpenInstallation("Demo", left)) << "a bare name";
+
+  fs::rename(Host("/Applications/Demo"), Host("/Applications/Demo moved"));
+  fs::create_symlink("Demo moved", Host("/Applications/Demo"));
+  EXPECT_FALSE(PickInstall::OpenInstallation("/Applications/Demo", left)) << "a link to it";
+  fs::remove(Host("/Applications/Demo"));
+  Write("/Applications/Demo/app.txt", "another folder");
+  EXPECT_FALSE(PickInstall::OpenInstallation("/Applications/Demo", left)) << "another folder under its name";
 }
 
 TEST_F(PickInstallTest, MergeKeepsBothSidesAndLeavesNoTemporaryFolder) {
@@ -57,17 +112,31 @@ TEST_F(PickInstallTest, MergeKeepsBothSidesAndLeavesNoTemporaryFolder) {
   Write("/Apps/Demo/Plugins/Deep/old.txt", "old deep");
   fs::create_directories(Host("/Apps/Demo/Empty"));
   Write("/Apps/Demo/solo.txt", "untouched");
-  Write("/Apps/Demo_Choice/readme.txt", "new readme");
-  Write("/Apps/Demo_Choice/Plugins/new.plugin", "new plugin");
-  Write("/Apps/Demo_Choice/Plugins/Deep/new.txt", "new deep");
-  Write("/Apps/Demo_Choice/Empty/filled.txt", "filled");
-  Write("/Apps/Demo_Choice/extra.txt", "extra");
+  Write("/Apps/Demo/Linked.txt", "a file");
+  fs::create_symlink("solo.txt", Host("/Apps/Demo/Link"));
+  const std::string archive = Archive("new.zip", {{"readme.txt", ZipEntry::File, "new readme"},
+                                                  {"Plugins/new.plugin", ZipEntry::File, "new plugin"},
+                                                  {"Plugins/Deep/new.txt", ZipEntry::File, "new deep"},
+                                                  {"Empty/filled.txt", ZipEntry::File, "filled"},
+                                                  {"Link/in.txt", ZipEntry::File, "a folder where a link was"},
+                                                  {"Linked.txt", ZipEntry::Link, "readme.txt"},
+                                                  {"extra.txt", ZipEntry::File, "extra"}});
+  const auto installation = Open("/Apps/Demo");
+  ASSERT_TRUE(installation);
+  auto place = PickInstall::Place(*installation, "Demo", "_Choice");
+  ASSERT_TRUE(place);
 
-  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Choice", "/Apps/Demo", "/Apps/Demo"), std::vector<std::string>{});
-  EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Choice")));
+  ASSERT_TRUE(place->Expand(archive, false));
+  EXPECT_TRUE(fs::is_directory(Host("/Apps/Demo_Choice")));
+  EXPECT_EQ(place->Merge(), std::vector<std::string>{});
+
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host("/Apps/Demo_Choice"))));
   const std::map<std::string, std::string> expected = {
       {"Empty", "d 0755"},
       {"Empty/filled.txt", "f 0644 filled"},
+      {"Link", "d 0755"},
+      {"Link/in.txt", "f 0644 a folder where a link was"},
+      {"Linked.txt", "l readme.txt"},
       {"Plugins", "d 0755"},
       {"Plugins/Deep", "d 0755"},
       {"Plugins/Deep/new.txt", "f 0644 new deep"},
@@ -83,13 +152,160 @@ TEST_F(PickInstallTest, MergeKeepsBothSidesAndLeavesNoTemporaryFolder) {
 
 TEST_F(PickInstallTest, AnItemThatCannotBeMovedIsReportedAndDeletedWithTheTemporaryFolder) {
   Write("/Apps/Demo/Docs/manual.txt", "manual");
-  Write("/Apps/Demo_Option/Docs", "a file where a folder with contents is");
-  Write("/Apps/Demo_Option/fine.txt", "fine");
-  EXPECT_EQ(PickInstall::Merge("/Apps/Demo_Option", "/Apps/Demo", "/Apps/Demo"),
-            std::vector<std::string>{"/Apps/Demo/Docs"});
+  const std::string archive = Archive("docs.zip", {{"Docs", ZipEntry::File, "a file where a folder with contents is"},
+                                                   {"fine.txt", ZipEntry::File, "fine"}});
+  const auto installation = Open("/Apps/Demo");
+  ASSERT_TRUE(installation);
+  auto place = PickInstall::Place(*installation, "demo", "_Option");
+  ASSERT_TRUE(place);
+  ASSERT_TRUE(place->Expand(archive, false));
+  EXPECT_EQ(place->Merge(), std::vector<std::string>{"/Apps/Demo/Docs"});
   EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Option")));
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/fine.txt")), "fine");
+}
+
+// Another user who may rename items in the Applications folder (as its admin group may) puts
+// something under the name of a temporary folder beside the target folder. No race is needed: the
+// expansion of a choice, a bundle option or a download fails, and whatever stands there stays as it
+// is, with anything it leads to.
+TEST_F(PickInstallTest, ATemporaryFolderIsMadeOnlyWhereNothingStandsUnderItsName) {
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path apps = Host("/Applications");
+  const fs::path temporary = apps / "Demo_Option";
+  const fs::path privateFolder = Host("/Users/Shared/Private");
+  const std::string archive = Archive("extras.zip", {{"extra.txt", ZipEntry::File, "extra"}});
+  struct Case {
+    const char* what;
+    std::function<void()> put;
+  };
+  std::optional<fw::OwnFolder> otherRun;
+  const Case cases[] = {
+      {"a link to a private folder of the user's, put there by another user",
+       [&] {
+         ASSERT_TRUE(
+             testsupport::AsUnprivilegedUser([&] { return ::symlink(privateFolder.c_str(), temporary.c_str()) == 0; }));
+       }},
+      {"a folder of the user's, renamed there by another user",
+       [&] {
+         Write("/Applications/Notes/mine.txt", "the user's notes");
+         ASSERT_TRUE(testsupport::AsUnprivilegedUser(
+             [&] { return ::rename((apps / "Notes").c_str(), temporary.c_str()) == 0; }));
+       }},
+      {"an installation the installer set aside, renamed there by another user",
+       [&] {
+         Write("/Applications/Other/mine.txt", "the user's other product");
+         ASSERT_TRUE(PayloadStep::SetAside("/Applications/Other"));
+         ASSERT_TRUE(testsupport::AsUnprivilegedUser(
+             [&] { return ::rename((apps / ".Other.previous").c_str(), temporary.c_str()) == 0; }));
+       }},
+      {"a file", [&] { Write("/Applications/Demo_Option", "a file"); }},
+      {"an empty folder the user made", [&] { fs::create_directory(temporary); }},
+      {"the temporary folder another run of the user's works in",
+       [&] {
+         otherRun = fw::OwnFolder::Make(*fw::HeldFolder::Open("/Applications"), "Demo_Option", fw::MadeFor::Temporary);
+         ASSERT_TRUE(otherRun);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool intoLeftover : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (intoLeftover ? ", a download" : ", a choice or bundle option"));
+      otherRun.reset();
+      fs::remove_all(apps);
+      fs::remove_all(privateFolder);
+      Write("/Applications/Demo/app.txt", "payload");
+      Write("/Users/Shared/Private/letter.txt", "dear diary");
+      fs::permissions(privateFolder, fs::perms(0700));
+      testsupport::ShareWithUnprivilegedGroup(apps);
+      c.put();
+      const auto before = Snapshot(apps);
+      const auto installation = Open("/Applications/Demo");
+      ASSERT_TRUE(installation);
+      auto place = PickInstall::Place(*installation, "Demo", "_Option");
+      ASSERT_TRUE(place);
+
+      EXPECT_FALSE(place->Expand(archive, intoLeftover));
+
+      EXPECT_EQ(Snapshot(apps), before);
+      EXPECT_EQ(Snapshot(privateFolder), (std::map<std::string, std::string>{{"letter.txt", "f 0644 dear diary"}}));
+    }
+  }
+}
+
+// The temporary folder a failed expansion left is the installer's own, recorded as such: the next
+// choice or bundle option removes it first, and a download expands into it as it is, its contents
+// merged too.
+TEST_F(PickInstallTest, ALeftoverOfAFailedExpansionIsRemovedFirstOrExpandedInto) {
+  const std::string damaged = Archive("damaged.zip", {{"first.txt", ZipEntry::File, "first", 0644, true},
+                                                      {"damaged.txt", ZipEntry::File, "the data packed", 0644, true}});
+  std::string bytes = testsupport::ReadFile(Host(damaged));
+  testsupport::DamageZipEntry(bytes, "damaged.txt", testsupport::ZipDamage::FlippedDataBit);
+  testsupport::WriteBytes(Host(damaged), bytes);
+  const std::string archive = Archive("extras.zip", {{"extra.txt", ZipEntry::File, "extra"}});
+  for (const bool intoLeftover : {false, true}) {
+    SCOPED_TRACE(intoLeftover ? "a download" : "a choice or bundle option");
+    fs::remove_all(Host("/Applications"));
+    Write("/Applications/Demo/app.txt", "payload");
+    const auto installation = Open("/Applications/Demo");
+    ASSERT_TRUE(installation);
+    EXPECT_FALSE(PickInstall::Place(*installation, "Demo", "_Option")->Expand(damaged, false));
+    ASSERT_EQ(testsupport::ReadFile(Host("/Applications/Demo_Option/first.txt")), "first") << "it stays";
+
+    auto place = PickInstall::Place(*installation, "Demo", "_Option");
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(place->Expand(archive, intoLeftover));
+    EXPECT_EQ(place->Merge(), std::vector<std::string>{});
+
+    std::map<std::string, std::string> expected = {
+        {"Demo", "d 0755"}, {"Demo/app.txt", "f 0644 payload"}, {"Demo/extra.txt", "f 0644 extra"}};
+    if (intoLeftover) expected["Demo/first.txt"] = "f 0644 first";
+    EXPECT_EQ(Snapshot(Host("/Applications")), expected);
+  }
+}
+
+// Once the expansion has opened its folders, another user who may rename items in the Applications
+// folder exchanges them: the target folder for a link to a private folder of the user's, and then,
+// after the expansion, the temporary folder too. The archive still goes into the product, wherever
+// it now stands; nothing of it goes into the private folder, nothing of that folder moves, and what
+// they put there stays.
+TEST_F(PickInstallTest, TheFoldersAreUsedAsOpenedWhateverTheirNamesLeadToMeanwhile) {
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path apps = Host("/Applications");
+  const fs::path privateFolder = Host("/Users/Shared/Private");
+  Write("/Applications/Demo/app.txt", "payload");
+  Write("/Users/Shared/Private/letter.txt", "dear diary");
+  fs::permissions(privateFolder, fs::perms(0700));
+  testsupport::ShareWithUnprivilegedGroup(apps);
+  const std::string archive = Archive("extras.zip", {{"extra.txt", ZipEntry::File, "extra"}});
+  const auto installation = Open("/Applications/Demo");
+  ASSERT_TRUE(installation);
+  auto beside = PickInstall::Place(*installation, "Demo", "_Choice");
+  auto inside = PickInstall::Place(*installation, "", "_Option");
+  ASSERT_TRUE(beside && inside);
+  const auto exchange = [&](const std::string& name) {
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser([&] {
+      return ::rename((apps / name).c_str(), (apps / (name + " moved")).c_str()) == 0 &&
+             ::symlink(privateFolder.c_str(), (apps / name).c_str()) == 0;
+    }));
+  };
+
+  exchange("Demo");
+  ASSERT_TRUE(beside->Expand(archive, false));
+  ASSERT_TRUE(inside->Expand(archive, false));
+  exchange("Demo_Choice");
+  EXPECT_EQ(beside->Merge(), std::vector<std::string>{});
+  EXPECT_EQ(inside->Merge(), std::vector<std::string>{});
+
+  EXPECT_EQ(Snapshot(privateFolder), (std::map<std::string, std::string>{{"letter.txt", "f 0644 dear diary"}}));
+  const std::map<std::string, std::string> expected = {
+      {"Demo", "l " + privateFolder.string()},
+      {"Demo moved", "d 0755"},
+      {"Demo moved/app.txt", "f 0644 payload"},
+      {"Demo moved/extra.txt", "f 0644 extra"},
+      {"Demo_Choice", "l " + privateFolder.string()},
+      {"Demo_Choice moved", "d 0755"},  // emptied; its name was no longer the installer's to remove
+  };
+  EXPECT_EQ(Snapshot(apps), expected);
 }
 
 TEST_F(PickInstallTest, PicksAreFoundByCaptionIgnoringCase) {
@@ -165,14 +381,19 @@ TEST_F(PickInstallTest, ADownloadIsNotStoredInATemporaryFolderOthersMayWrite) {
       {"another user's", 0700, kNobody},
   };
   const std::string archive = ZipBytes({{"Docs/faq.txt", ZipEntry::File, "faq"}});
+  Write("/Apps/Demo/app.txt", "payload");
+  const auto installation = Open("/Apps/Demo");
+  ASSERT_TRUE(installation);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::permissions(Temporary(), fs::perms(c.mode));
     ASSERT_EQ(::chown(Temporary().c_str(), c.owner, c.owner), 0);
 
-    EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Demo"), PickInstall::DownloadOutcome::NotStored);
+    auto place = PickInstall::Place(*installation, "Docs", "_Option");
+    ASSERT_TRUE(place);
+    EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", *place), PickInstall::DownloadOutcome::NotStored);
     EXPECT_TRUE(fs::is_empty(Temporary()));
-    EXPECT_FALSE(fs::exists(Host("/Apps/Demo")));
+    EXPECT_FALSE(fs::exists(Host("/Apps/Demo/Docs")));
   }
 }
 
@@ -183,19 +404,29 @@ TEST_F(PickInstallTest, ADownloadIsExpandedIntoItsFolderBesideWhatItHoldsAndRemo
   // Items bearing the archive's name, or its name without the extension, beside the folder.
   Write("/Apps/docs.zip", "the user's file");
   Write("/Apps/docs/mine.txt", "the user's folder");
+  const auto installation = Open("/Apps/Demo");
+  ASSERT_TRUE(installation);
+  const auto placed = [&](const std::string& target) {
+    auto place = PickInstall::Place(*installation, target, "_Option");
+    EXPECT_TRUE(place);
+    return std::move(*place);
+  };
 
-  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", "/Apps/Demo"), PickInstall::DownloadOutcome::Expanded);
+  auto beside = placed("Demo");
+  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "docs.zip", beside), PickInstall::DownloadOutcome::Expanded);
+  EXPECT_EQ(beside.Merge(), std::vector<std::string>{});
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/faq.txt")), "faq");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs.zip")), "the user's file");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs/mine.txt")), "the user's folder");
   EXPECT_TRUE(fs::is_empty(Temporary())) << "the stored archive is removed";
 
-  EXPECT_EQ(PickInstall::StoreAndExpand(std::string(10000, 'x'), "page.zip", "/Apps/Demo"),
+  auto into = placed("New");
+  EXPECT_EQ(PickInstall::StoreAndExpand(std::string(10000, 'x'), "page.zip", into),
             PickInstall::DownloadOutcome::NotExpanded);
   EXPECT_TRUE(fs::is_empty(Temporary())) << "removed after a failed expansion too";
   // A URL ending in "/" names no file to store.
-  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "", "/Apps/Demo"), PickInstall::DownloadOutcome::NotStored);
+  EXPECT_EQ(PickInstall::StoreAndExpand(archive, "", into), PickInstall::DownloadOutcome::NotStored);
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs.zip")), "the user's file");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/docs/mine.txt")), "the user's folder");
 }

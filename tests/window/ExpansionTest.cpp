@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "framework/HeldFolder.h"
 #include "framework/SpecialFolder.h"
 #include "framework/TestHooks.h"
 #include "http/HttpProgress.h"
@@ -16,6 +18,7 @@
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HttpServers.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -46,6 +49,7 @@ class ExpansionTest : public installtest::InstallerTest {
     WriteInstaller(contents);
     root_.Write("Applications/Demo/app.txt", "payload");
     Window().fTargetFolder = "/Applications/Demo";
+    Window().fTargetItem = fw::IdentityAtPath("/Applications/Demo");
   }
 
   fs::path Source(const std::string& name) const { return sources_.Path() / name; }
@@ -110,23 +114,8 @@ TEST_F(ExpansionTest, PickedArchivesAreExpandedAndMergedIntoTheirFolders) {
   EXPECT_EQ(fw::RecordedDesktop().frontRequests, 1);
 }
 
-TEST_F(ExpansionTest, AFolderNamedLikeATemporaryFolderIsReplacedAndGone) {
-  root_.Write("Applications/Demo_Choice/stale.txt", "stale");
-  root_.Write("Applications/Demo/Samples_Option/stale.txt", "stale");
-  root_.Write("Applications/Demo/Samples/mine.txt", "mine");
-  Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}},
-            {{"Samples", "samples.zip", "Samples", "", Source("samples")}});
-  Window().ExpandChoiceAndOptions("Basic", "Samples");
-  EXPECT_FALSE(fs::exists(Host("/Applications/Demo_Choice")));
-  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Samples_Option")));
-  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/stale.txt")));
-  EXPECT_FALSE(fs::exists(Host("/Applications/Demo/Samples/stale.txt")));
-  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Demo/basic.txt")));
-  EXPECT_TRUE(fs::exists(Host("/Applications/Demo/Samples/sample.txt")));
-}
-
 // One option's archive places a link "Docs"; a later option's archive is to be merged into
-// "Docs": only where the link leads inside the target folder.
+// "Docs": only where the link leads inside the target folder, and out of it nothing is placed.
 TEST_F(ExpansionTest, AMergeFolderReachedThroughALinkOutOfTheTargetFolderTakesNothing) {
   testsupport::TempFolder outside;
   struct Case {
@@ -138,11 +127,11 @@ TEST_F(ExpansionTest, AMergeFolderReachedThroughALinkOutOfTheTargetFolderTakesNo
   const Case cases[] = {
       {"a link up out of the target folder",
        "../../Users/Shared",
-       {"Failed to create /Applications/Demo/Docs/manual.txt"},
+       {"Install failed for option Manual"},
        {{"Demo/Docs", "l ../../Users/Shared"}}},
       {"a link out of the host root",
        outside.Path().string(),
-       {"Failed to create /Applications/Demo/Docs/manual.txt"},
+       {"Install failed for option Manual"},
        {{"Demo/Docs", "l " + outside.Path().string()}}},
       {"a link to a folder of the installation",
        "Manuals",
@@ -319,9 +308,8 @@ TEST_F(ExpansionTest, NoArchiveGoesThroughALinkOutOfTheTargetFolder) {
     fs::remove_all(Host("/Applications"));
     fs::remove_all(c.linked);
     fs::create_directories(c.linked / "Sub");
-    fs::create_directories(c.linked / "Sub_Choice");
     testsupport::WriteBytes(c.linked / "Sub/mine.txt", "mine");
-    testsupport::WriteBytes(c.linked / "Sub_Choice/stale.txt", "stale");
+    if (!c.inside) testsupport::WriteBytes(c.linked / "Sub_Choice/stale.txt", "stale");
     Installer({{"Basic", "basic.zip", "Docs/Sub", "", Source("basic")}},
               {{"Samples", "samples.zip", "Docs/Sub", "", Source("samples")},
                {"Fresh", "samples.zip", "Docs/New", "", Source("samples")},
@@ -354,6 +342,105 @@ TEST_F(ExpansionTest, NoArchiveGoesThroughALinkOutOfTheTargetFolder) {
       EXPECT_EQ(Installed(), installedBefore);
       EXPECT_EQ(server.LastRequest().path, "") << "nothing is downloaded";
     }
+  }
+}
+
+// Another user who may rename items in the Applications folder (as its admin group may) puts a link
+// to a private folder of the user's, or a folder of the user's, under the names of the temporary
+// folders beside the target folder; no race is needed. The choice, a bundle option and a downloaded
+// option that go into the target folder fail with their messages; what stands under those names stays
+// as it is, and nothing of it goes into the product.
+TEST_F(ExpansionTest, AnythingButTheInstallersOwnLeftoverUnderATemporaryFolderNameFailsItsArchive) {
+  testsupport::HttpServer server;
+  server.Serve("/files/online.zip", ZipOfSize(12000, "online.txt"));
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path apps = Host("/Applications");
+  const fs::path privateFolder = Host("/Users/Shared/Private");
+  struct Case {
+    const char* what;
+    // What the other user puts under the name, given a folder of the user's beside it.
+    std::function<bool(const fs::path& name, const fs::path& usersFolder)> put;
+  };
+  const Case cases[] = {
+      {"a link to a private folder of the user's",
+       [&](const fs::path& name, const fs::path&) { return ::symlink(privateFolder.c_str(), name.c_str()) == 0; }},
+      {"a folder of the user's",
+       [&](const fs::path& name, const fs::path& usersFolder) {
+         return ::rename(usersFolder.c_str(), name.c_str()) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(apps);
+    fs::remove_all(privateFolder);
+    root_.Write("Users/Shared/Private/letter.txt", "dear diary");
+    fs::permissions(privateFolder, fs::perms(0700));
+    Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}},
+              {{"Samples", "samples.zip", "Demo", "", Source("samples")},
+               {"Online", server.Url("/files/online.zip"), "demo", "", {}}});
+    root_.Write("Applications/Notes/mine.txt", "the user's notes");
+    root_.Write("Applications/Letters/mine.txt", "the user's letters");
+    testsupport::ShareWithUnprivilegedGroup(apps);
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser(
+        [&] { return c.put(apps / "Demo_Choice", apps / "Notes") && c.put(apps / "Demo_Option", apps / "Letters"); }));
+    const auto before = Installed();
+    testsupport::ScriptedUser user;
+    user.Press("OK").Press("OK").Wait().Press("OK");
+
+    Window().ExpandChoiceAndOptions("Basic", "Samples,Online");
+
+    ASSERT_EQ(user.Seen().size(), 4u);
+    EXPECT_TRUE(user.Seen()[0].Shows("Install failed for selected choice"));
+    EXPECT_TRUE(user.Seen()[1].Shows("Install failed for option Samples"));
+    EXPECT_TRUE(user.Seen()[3].Shows("Install failed for option Online")) << "after the download's wait";
+    EXPECT_EQ(Installed(), before);
+    EXPECT_EQ(Snapshot(privateFolder), (std::map<std::string, std::string>{{"letter.txt", "f 0644 dear diary"}}));
+  }
+}
+
+// Between the payload step and the expansion, another user who may rename items in the Applications
+// folder moves the product away and puts a link to a private folder of the user's, or a folder of the
+// user's, under its name: each archive fails with its message, nothing goes into what stands there now,
+// and the release notes and the completion page still follow.
+TEST_F(ExpansionTest, ATargetFolderThatIsNoLongerTheOneThePayloadStepLeftTakesNothing) {
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path apps = Host("/Applications");
+  const fs::path privateFolder = Host("/Users/Shared/Private");
+  const std::pair<const char*, std::string> cases[] = {
+      {"a link to a private folder of the user's", "ln"},
+      {"a folder of the user's", "mv"},
+  };
+  for (const auto& [what, how] : cases) {
+    SCOPED_TRACE(what);
+    fs::remove_all(apps);
+    fs::remove_all(privateFolder);
+    fw::RecordedDesktop() = {};
+    root_.Write("Users/Shared/Private/letter.txt", "dear diary");
+    fs::permissions(privateFolder, fs::perms(0700));
+    Installer({{"Basic", "basic.zip", "Demo", "", Source("basic")}},
+              {{"Samples", "samples.zip", "", "", Source("samples")}},
+              {{26, "https://127.0.0.1/done"}, {28, "Thank you."}});
+    root_.Write("Applications/Notes/mine.txt", "the user's notes");
+    testsupport::ShareWithUnprivilegedGroup(apps);
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser([&] {
+      const fs::path product = apps / "Demo";
+      if (::rename(product.c_str(), (apps / "Demo moved").c_str()) != 0) return false;
+      return how == "ln" ? ::symlink(privateFolder.c_str(), product.c_str()) == 0
+                         : ::rename((apps / "Notes").c_str(), product.c_str()) == 0;
+    }));
+    const auto before = Installed();
+    testsupport::ScriptedUser user;
+    user.Press("OK").Press("OK").Press("OKBtn");
+
+    Window().ExpandChoiceAndOptions("Basic", "Samples");
+
+    ASSERT_EQ(user.Seen().size(), 3u);
+    EXPECT_TRUE(user.Seen()[0].Shows("Install failed for selected choice"));
+    EXPECT_TRUE(user.Seen()[1].Shows("Install failed for option Samples"));
+    EXPECT_TRUE(user.Seen()[2].Shows("Thank you."));
+    EXPECT_EQ(fw::RecordedDesktop().openedURLs, std::vector<std::string>{"https://127.0.0.1/done"});
+    EXPECT_EQ(Installed(), before);
+    EXPECT_EQ(Snapshot(privateFolder), (std::map<std::string, std::string>{{"letter.txt", "f 0644 dear diary"}}));
   }
 }
 
@@ -416,9 +503,19 @@ TEST_F(DownloadTest, NothingBesideTheTargetFolderIsTouchedAndAUrlEndingInASlashN
   server.Serve("/files/latest", ZipOfSize(12000, "latest.txt"));
   server.Serve("/files/", ZipOfSize(12000, "slash.txt"));
   root_.Write("Applications/latest", "the user's latest");
-  root_.Write("Applications/Demo_Option/kept.txt", "leftover");
   const fs::path temporary = fw::SpecialFolder::Temporary().FsPath();
   testsupport::WriteBytes(temporary / "latest", "the user's temporary file");
+  // A download that fails half way leaves its temporary folder, with what it expanded so far.
+  testsupport::TempFolder damaged;
+  testsupport::WriteZip(damaged.Path() / "a.zip",
+                        {{"kept.txt", ZipEntry::File, "leftover"},
+                         {"damaged.bin", ZipEntry::File, testsupport::Noise(12000), 0644, true}});
+  std::string bytes = testsupport::ReadFile(damaged.Path() / "a.zip");
+  testsupport::DamageZipEntry(bytes, "damaged.bin", testsupport::ZipDamage::FlippedDataBit);
+  server.Serve("/files/damaged.zip", bytes);
+  EXPECT_EQ(Download(server.Url("/files/damaged.zip"), 1),
+            std::vector<std::string>{"Install failed for option Extras"});
+  ASSERT_TRUE(fs::exists(Host("/Applications/Demo_Option/kept.txt")));
 
   EXPECT_EQ(Download(server.Url("/files/latest"), 0), std::vector<std::string>{});
   EXPECT_EQ(testsupport::ReadFile(Host("/Applications/latest")), "the user's latest");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/Application.h"
+#include "framework/HeldFolder.h"
 #include "framework/Launch.h"
 #include "framework/SpecialFolder.h"
 #include "framework/TargetLock.h"
@@ -636,7 +637,12 @@ TEST_F(PayloadOnASmallDisk, AnOptionThatDoesNotFitIsNotStored) {
   testsupport::ScriptedUser user;
   user.Wait().Press("OK");
 
-  EXPECT_FALSE(Window().DownloadURL(server.Url("/files/extras.zip"), "extras.zip", kProduct, false));
+  const auto installation = PickInstall::OpenInstallation(kProduct, Window().fTargetItem);
+  ASSERT_TRUE(installation) << "the payload step notes the product it placed";
+  auto beside = PickInstall::Place(*installation, "Sample Product", "_Option");
+  ASSERT_TRUE(beside);
+
+  EXPECT_FALSE(Window().DownloadURL(server.Url("/files/extras.zip"), "extras.zip", *beside));
 
   EXPECT_TRUE(user.Seen().back().Shows("Install of download failed.  Check account permissions."));
   EXPECT_EQ(Snapshot(Host(kProduct)), ProductTree());
@@ -684,6 +690,42 @@ TEST_F(Payload, APatchWithoutAnInstallationStops) {
   EXPECT_EQ(Messages(user), std::vector<std::string>{"Nothing to patch"});
   EXPECT_EQ(Window().fTargetFolder, kProduct);
   EXPECT_TRUE(Applications().empty());
+}
+
+// The choices and options that follow go into the folder the step leaves under the target name and
+// into no other: the product it placed, the installation that stayed when its replacement was
+// declined, and none when a patch finds nothing to patch.
+TEST_F(Payload, TheStepNotesTheFolderItLeavesForTheChoicesAndOptions) {
+  struct Case {
+    const char* what;
+    bool installed;  // an installation stands there before
+    bool patch;
+    const char* answer;  // to the replacement question; none without one
+    bool left;
+  };
+  const Case cases[] = {
+      {"the product placed", true, false, nullptr, true},
+      {"the replacement declined", true, false, "CancelBtn", true},
+      {"a patch with nothing to patch", false, true, "OK", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Applications"));
+    fs::create_directories(Host("/Applications"));
+    if (c.installed) root_.Write("Applications/Sample Product/old file", "old");
+    auto contents = Contents();
+    if (c.answer != nullptr && !c.patch) contents.dataFields[7] = "1";
+    if (c.patch) contents.textFields[13] = "1";
+    WriteInstaller(contents);
+    testsupport::ScriptedUser user;
+    if (c.answer != nullptr) user.Press(c.answer);
+
+    Window().ExpandFolder();
+
+    EXPECT_EQ(Window().fTargetFolder, kProduct);
+    EXPECT_EQ(Window().fTargetItem, c.left ? fw::IdentityAtPath(kProduct) : std::nullopt);
+    EXPECT_EQ(Window().fTargetItem.has_value(), c.left);
+  }
 }
 
 // The name is the setup's: deleting "/Applications/" + name would take the whole folder.
