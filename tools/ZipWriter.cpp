@@ -54,13 +54,15 @@ la_ssize_t WriteBlock(archive* a, void* client, const void* block, size_t length
   return static_cast<la_ssize_t>(length);
 }
 
-bool CopyFileData(archive* out, const fs::path& item, std::string& error) {
+bool CopyFileData(archive* out, const fs::path& item, off_t size, std::string& error) {
   const int fd = ::open(item.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) {
     error = "cannot read " + item.string() + ": " + std::strerror(errno);
     return false;
   }
-  std::vector<char> buffer(kBlock);
+  // No larger than the file: a product of tens of thousands of small files would otherwise map and
+  // unmap a block for each, which a sanitizer's allocator makes slow.
+  std::vector<char> buffer(std::clamp<size_t>(static_cast<size_t>(size), 1, kBlock));
   ssize_t n;
   while ((n = ::read(fd, buffer.data(), buffer.size())) > 0) {
     if (archive_write_data(out, buffer.data(), static_cast<size_t>(n)) != n) break;
@@ -99,7 +101,7 @@ bool AddItem(archive* out, const fs::path& item, const std::string& name, std::s
     error = std::string("cannot write the archive: ") + archive_error_string(out);
     return false;
   }
-  return !S_ISREG(st.st_mode) || CopyFileData(out, item, error);
+  return !S_ISREG(st.st_mode) || CopyFileData(out, item, st.st_size, error);
 }
 
 // The folder's contents (and, with a top name, the folder itself under that name) as an archive.
