@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 #include "help/LmHelp.h"
 
 // The application object: its Open handler prepares the library before any window opens.

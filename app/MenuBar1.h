@@ -1,5 +1,5 @@
 #pragma once
-#include "framework/MenuBar.h"
+#include "framework/ui/MenuBar.h"
 
 // The installer's one menu bar: File with Quit, Edit with the standard edit commands.
 class MenuBar1 : public fw::MenuBar {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "framework/ExtendedAttributes.h"
+#include "framework/files/ExtendedAttributes.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,5 +1,5 @@
 #include "app/App.h"
-#include "framework/Platform.h"
+#include "framework/ui/Platform.h"
 #include "window/MorvexWindow.h"
 
 int main(int, char** argv) {

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/Platform.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Platform.h"
 #include "http/LmHttpThread.h"
 
 extern char** environ;

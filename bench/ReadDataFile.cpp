@@ -10,8 +10,8 @@
 #include <iostream>
 #include <string>
 
-#include "framework/FolderItem.h"
-#include "framework/HostRoot.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/FolderItem.h"
 #include "setup/InstallSettings.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bench/PixelStringSamples.h"
-#include "framework/FolderItem.h"
-#include "framework/HostRoot.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/FolderItem.h"
 #include "setup/InstallSettings.h"
 #include "setup/PixelString.h"
 #include "setup/SetupFiles.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "choices/PickLists.h"
-#include "framework/Application.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 
 // The layout the choice and options dialogs share: ten rows of 300 x 20 from top 14, 32 apart,
 // with Quit and Continue below them.

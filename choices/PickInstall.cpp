@@ -1,7 +1,7 @@
 #include "choices/PickInstall.h"
 
-#include "framework/ExclusiveCreate.h"
-#include "framework/SpecialFolder.h"
+#include "framework/files/ExclusiveCreate.h"
+#include "framework/files/SpecialFolder.h"
 #include "library/BundlePaths.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "choices/PickLists.h"
-#include "framework/FileIdentity.h"
-#include "framework/FolderItem.h"
-#include "framework/HeldFolder.h"
+#include "framework/base/FileIdentity.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/HeldFolder.h"
 
 // Installing the archives of the picked choice and options into the target folder: where each
 // archive goes, the merge of a temporary folder into a folder that exists, and the storing of

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/PushButton.h"
-#include "framework/ToggleButtons.h"
-#include "framework/Window.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/ToggleButtons.h"
+#include "framework/ui/Window.h"
 
 // The dialog that offers up to ten install options as independent check boxes, rows 0 to 9
 // of the control array "OptionCheckBox", above Quit and Continue. Continue stores "OKBtn" in

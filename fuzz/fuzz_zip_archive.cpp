@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "framework/FileTree.h"
-#include "framework/ZipExpansion.h"
+#include "framework/files/FileTree.h"
+#include "framework/files/ZipExpansion.h"
 #include "fuzz/FuzzChecks.h"
 
 namespace fs = std::filesystem;

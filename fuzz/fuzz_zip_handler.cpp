@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "framework/FileTree.h"
-#include "framework/ZipHandler.h"
+#include "framework/files/FileTree.h"
+#include "framework/files/ZipHandler.h"
 #include "fuzz/FuzzChecks.h"
 
 namespace fs = std::filesystem;

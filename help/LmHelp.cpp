@@ -1,7 +1,7 @@
 #include "help/LmHelp.h"
 
-#include "framework/Application.h"
-#include "framework/Desktop.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Desktop.h"
 #include "library/Globals.h"
 #include "library/PathTexts.h"
 #include "library/TextHelpers.h"

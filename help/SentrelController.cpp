@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "framework/AppleEvent.h"
-#include "framework/Keyboard.h"
-#include "framework/Launch.h"
-#include "framework/MsgBox.h"
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
+#include "framework/system/AppleEvent.h"
+#include "framework/ui/Keyboard.h"
+#include "framework/ui/Launch.h"
+#include "framework/ui/MsgBox.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
 #include "library/PathTexts.h"

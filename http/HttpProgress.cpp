@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
 
 THttpProgress::THttpProgress() : label1_(AddControl<fw::Label>("Label1")), started_(fw::Ticks()) {
   SetSize(112, 64);

@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "framework/Label.h"
-#include "framework/Timer.h"
-#include "framework/Window.h"
+#include "framework/system/Timer.h"
+#include "framework/ui/Label.h"
+#include "framework/ui/Window.h"
 #include "http/LmHttp.h"
 
 // The invisible modal window in which a blocking HTTP call waits. Its one-second timer runs

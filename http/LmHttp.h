@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/FolderItem.h"
-#include "framework/HTTPSocket.h"
+#include "framework/files/FolderItem.h"
+#include "framework/net/HTTPSocket.h"
 
 // One HTTP request: its two event handlers record the outcome, which the wait and the blocking
 // call read on the main thread. In download mode the body goes into fFile instead.

@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "framework/FolderItem.h"
-#include "framework/Thread.h"
+#include "framework/files/FolderItem.h"
+#include "framework/system/Thread.h"
 #include "http/LmHttp.h"
 
 // The worker of one HTTP request: its run handler sets up the request object and sends it.

@@ -1,7 +1,7 @@
 #include "install/AdministratorProbe.h"
 
-#include "framework/ExclusiveCreate.h"
-#include "framework/FolderItem.h"
+#include "framework/files/ExclusiveCreate.h"
+#include "framework/files/FolderItem.h"
 
 namespace AdministratorProbe {
 namespace {

@@ -1,7 +1,7 @@
 #include "install/ApplicationRelay.h"
 
-#include "framework/ExclusiveCreate.h"
-#include "framework/SpecialFolder.h"
+#include "framework/files/ExclusiveCreate.h"
+#include "framework/files/SpecialFolder.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
 #include "library/TextHelpers.h"

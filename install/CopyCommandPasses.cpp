@@ -1,6 +1,6 @@
 #include "install/CopyCommandPasses.h"
 
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
 #include "install/ApplicationRelay.h"
 #include "install/CopyCommandList.h"
 #include "install/PathPrefixes.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "framework/SystemQueries.h"
+#include "framework/system/SystemQueries.h"
 #include "library/TextHelpers.h"
 
 namespace MinimumSystem {

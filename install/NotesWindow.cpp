@@ -1,6 +1,6 @@
 #include "install/NotesWindow.h"
 
-#include "framework/SpecialFolder.h"
+#include "framework/files/SpecialFolder.h"
 #include "library/TextHelpers.h"
 
 NotesWindow::NotesWindow(std::string text) : text_(std::move(text)) {

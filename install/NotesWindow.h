@@ -2,8 +2,8 @@
 #include <memory>
 #include <string>
 
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 #include "library/LicenseAgreementWindow.h"
 #include "library/THtmlNotesDlg.h"
 

@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "framework/BinaryStream.h"
-#include "framework/ExclusiveCreate.h"
-#include "framework/FolderItem.h"
-#include "framework/Leftovers.h"
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/ExclusiveCreate.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/Leftovers.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
 

@@ -1,6 +1,6 @@
 #include "install/PatchStaging.h"
 
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
 #include "library/ShellCommands.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 // A patch unpacks into a staging folder that mirrors the installed folder: each file in it
 // replaces or adds the file at the same place, and an item whose name holds the delete marker

@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "framework/BinaryStream.h"
-#include "framework/FolderItem.h"
-#include "framework/Leftovers.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/Leftovers.h"
 
 // The window-free work of the payload step: where the payload lies, which target names may be
 // used, the existing installation kept aside until the new one is whole, how long the

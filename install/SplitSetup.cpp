@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "framework/CanonicalPath.h"
-#include "framework/ExclusiveCreate.h"
-#include "framework/Launch.h"
-#include "framework/UserFolders.h"
+#include "framework/files/CanonicalPath.h"
+#include "framework/files/ExclusiveCreate.h"
+#include "framework/files/UserFolders.h"
+#include "framework/ui/Launch.h"
 #include "install/PartJoin.h"
 #include "library/BundlePaths.h"
 #include "library/FileOperations.h"

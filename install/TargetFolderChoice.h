@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 // What the target folder chooser gives for the folder dialog's answer.
 namespace TargetFolderChoice {

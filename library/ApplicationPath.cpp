@@ -1,6 +1,6 @@
 #include "library/ApplicationPath.h"
 
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 #include "library/BundlePaths.h"
 #include "library/Globals.h"
 #include "library/PathTexts.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 // Where an application bundle lies, derived from the path of its executable
 // ("/A/Setup.app/Contents/MacOS/Setup").

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "framework/FolderItem.h"
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
+#include "framework/files/FolderItem.h"
 #include "library/Globals.h"
 #include "library/MessageTable.h"
 #include "library/PathTexts.h"

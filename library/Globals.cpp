@@ -1,6 +1,6 @@
 #include "library/Globals.h"
 
-#include "framework/Desktop.h"
+#include "framework/ui/Desktop.h"
 
 namespace ViewConst {
 std::string gLineBreak;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "framework/Random.h"
+#include "framework/base/Random.h"
 
 // Process-wide values of the support library. Each starts at its zero value; LmAppInit and the
 // application's Open handler give them their working values before any window opens.

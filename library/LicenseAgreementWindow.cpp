@@ -1,6 +1,6 @@
 #include "library/LicenseAgreementWindow.h"
 
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 
 LicenseAgreementWindow::LicenseAgreementWindow() {
   Layout();

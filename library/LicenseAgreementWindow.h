@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "framework/PushButton.h"
-#include "framework/TextArea.h"
-#include "framework/Window.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/TextArea.h"
+#include "framework/ui/Window.h"
 
 // The plain-text notes window: a read-only text above a quit and an accept button. A press
 // stores the button's control name ("QuitBtn" or "OKBtn") in fBtnName and hides the window,

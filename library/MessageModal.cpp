@@ -1,6 +1,6 @@
 #include "library/MessageModal.h"
 
-#include "framework/ImplicitInstance.h"
+#include "framework/ui/ImplicitInstance.h"
 
 MessageModal::MessageModal() {
   Layout();

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/Label.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 
 // The library's general message window: a text and three buttons whose captions, roles and
 // visibility the caller sets before showing it. A press stores the button's caption in

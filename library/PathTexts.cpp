@@ -1,7 +1,7 @@
 #include "library/PathTexts.h"
 
-#include "framework/SpecialFolder.h"
-#include "framework/Volumes.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/files/Volumes.h"
 #include "library/PrefixText.h"
 #include "library/TextHelpers.h"
 

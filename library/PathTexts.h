@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 // Path texts: POSIX paths with "/" as separator. Folder paths end in "/" or not depending
 // on the function that made them, and callers append names on that knowledge.

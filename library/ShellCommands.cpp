@@ -1,6 +1,6 @@
 #include "library/ShellCommands.h"
 
-#include "framework/Shell.h"
+#include "framework/system/Shell.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
 

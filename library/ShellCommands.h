@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 
 // The permission and zip commands of the support library, each run as an argument list on a
 // Shell of its own and waited for.

@@ -1,6 +1,6 @@
 #include "library/THtmlNotesDlg.h"
 
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 
 THtmlNotesDlg::THtmlNotesDlg() {
   Layout();

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "framework/HTMLViewer.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/HTMLViewer.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 
 // The HTML notes window: a page above a continue and a quit button. A press stores the
 // button's control name ("ContinueBtn" or "QuitBtn") in fBtnName and hides the window, which

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/TextEncoding.h"
+#include "framework/base/TextEncoding.h"
 #include "library/Fields.h"
 #include "library/Utf8.h"
 

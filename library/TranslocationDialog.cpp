@@ -1,7 +1,7 @@
 #include "library/TranslocationDialog.h"
 
-#include "framework/Application.h"
-#include "framework/Shell.h"
+#include "framework/system/Shell.h"
+#include "framework/ui/Application.h"
 
 namespace {
 

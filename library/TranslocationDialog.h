@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/TextField.h"
-#include "framework/Window.h"
+#include "framework/ui/Label.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/TextField.h"
+#include "framework/ui/Window.h"
 
 // Offered when the installer runs from a translocated location: asks for the path of the
 // application bundle and an administrator password. A press stores the button's control name

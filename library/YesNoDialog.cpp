@@ -1,6 +1,6 @@
 #include "library/YesNoDialog.h"
 
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 
 YesNoDialog::YesNoDialog() {
   Layout();

@@ -1,9 +1,9 @@
 #pragma once
 #include <string>
 
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/Label.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 
 // The confirmation dialog for replacing an existing destination folder: three lines of text
 // (the last one the folder's path) above OK and Cancel. A press stores the button's control

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "framework/Window.h"
+#include "framework/ui/Window.h"
 #include "library/MessageModal.h"
 
 namespace GlobalsLm {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Picture.h"
+#include "framework/ui/Picture.h"
 
 // Pictures stored as text: six upper-case hexadecimal digits (red, green, blue) per pixel,
 // row by row from the top, each row from the left. Runs of one repeated digit may be written

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "framework/TextEncoding.h"
+#include "framework/base/TextEncoding.h"
 #include "library/BundlePaths.h"
 #include "library/Fields.h"
 #include "setup/Scrambler.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/FolderItem.h"
+#include "framework/files/FolderItem.h"
 #include "setup/InstallSettings.h"
 
 // The two setup files in the bundle's Resources folder: "Data", scrambled MacRoman text

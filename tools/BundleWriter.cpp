@@ -5,8 +5,8 @@
 #include <iterator>
 #include <vector>
 
-#include "framework/PropertyList.h"
-#include "framework/TextEncoding.h"
+#include "framework/base/TextEncoding.h"
+#include "framework/files/PropertyList.h"
 #include "library/Fields.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"

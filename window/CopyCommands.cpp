@@ -1,5 +1,5 @@
-#include "framework/MsgBox.h"
-#include "framework/SpecialFolder.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/ui/MsgBox.h"
 #include "install/CopyCommandPasses.h"
 #include "window/MorvexWindow.h"
 

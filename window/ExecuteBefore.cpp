@@ -2,12 +2,12 @@
 #include <optional>
 #include <string>
 
-#include "framework/Application.h"
-#include "framework/Clipboard.h"
-#include "framework/FolderItem.h"
-#include "framework/Launch.h"
-#include "framework/MsgBox.h"
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
+#include "framework/files/FolderItem.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Clipboard.h"
+#include "framework/ui/Launch.h"
+#include "framework/ui/MsgBox.h"
 #include "install/ClipboardProtocol.h"
 #include "library/BundlePaths.h"
 #include "library/Globals.h"

@@ -1,4 +1,4 @@
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 #include "install/NotesWindow.h"
 #include "library/Utf8.h"
 #include "window/MorvexWindow.h"

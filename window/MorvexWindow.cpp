@@ -1,8 +1,8 @@
 #include "window/MorvexWindow.h"
 
-#include "framework/Application.h"
-#include "framework/Desktop.h"
-#include "framework/ImplicitInstance.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/ImplicitInstance.h"
 #include "library/TextHelpers.h"
 
 MorvexWindow::MorvexWindow() {

@@ -1,6 +1,6 @@
 #include "choices/PickInstall.h"
-#include "framework/Application.h"
-#include "framework/MsgBox.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/MsgBox.h"
 #include "http/HttpRequests.h"
 #include "window/MorvexWindow.h"
 

@@ -1,4 +1,4 @@
-#include "framework/MsgBox.h"
+#include "framework/ui/MsgBox.h"
 #include "install/PatchStaging.h"
 #include "library/FileOperations.h"
 #include "library/Globals.h"

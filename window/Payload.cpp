@@ -2,13 +2,13 @@
 #include <optional>
 #include <string>
 
-#include "framework/Application.h"
-#include "framework/HeldFolder.h"
-#include "framework/Launch.h"
-#include "framework/MsgBox.h"
-#include "framework/TargetLock.h"
-#include "framework/Ticks.h"
-#include "framework/ZipHandler.h"
+#include "framework/base/Ticks.h"
+#include "framework/files/HeldFolder.h"
+#include "framework/files/TargetLock.h"
+#include "framework/files/ZipHandler.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Launch.h"
+#include "framework/ui/MsgBox.h"
 #include "install/PayloadStep.h"
 #include "library/ApplicationPath.h"
 #include "library/FileOperations.h"

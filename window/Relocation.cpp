@@ -1,13 +1,13 @@
 #include <optional>
 #include <string>
 
-#include "framework/Application.h"
-#include "framework/CanonicalPath.h"
-#include "framework/Clipboard.h"
-#include "framework/Launch.h"
-#include "framework/MsgBox.h"
-#include "framework/Shell.h"
-#include "framework/SpecialFolder.h"
+#include "framework/files/CanonicalPath.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/system/Shell.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Clipboard.h"
+#include "framework/ui/Launch.h"
+#include "framework/ui/MsgBox.h"
 #include "install/PartJoin.h"
 #include "install/SplitSetup.h"
 #include "library/ApplicationPath.h"

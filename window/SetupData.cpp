@@ -1,4 +1,4 @@
-#include "framework/Application.h"
+#include "framework/ui/Application.h"
 #include "setup/SetupFiles.h"
 #include "setup/SetupText.h"
 #include "window/MorvexWindow.h"

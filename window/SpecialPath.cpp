@@ -1,7 +1,7 @@
 #include <string>
 
-#include "framework/Clipboard.h"
-#include "framework/SpecialFolder.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/ui/Clipboard.h"
 #include "install/PathPrefixes.h"
 #include "library/ApplicationPath.h"
 #include "window/MorvexWindow.h"

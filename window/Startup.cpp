@@ -1,5 +1,5 @@
-#include "framework/Application.h"
-#include "framework/MsgBox.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/MsgBox.h"
 #include "library/Globals.h"
 #include "setup/PixelString.h"
 #include "window/MorvexWindow.h"

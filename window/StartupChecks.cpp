@@ -1,6 +1,6 @@
 #include <string>
 
-#include "framework/MsgBox.h"
+#include "framework/ui/MsgBox.h"
 #include "install/AdministratorProbe.h"
 #include "install/MinimumSystem.h"
 #include "library/Globals.h"

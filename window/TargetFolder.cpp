@@ -1,5 +1,5 @@
-#include "framework/MsgBox.h"
-#include "framework/SelectFolderDialog.h"
+#include "framework/ui/MsgBox.h"
+#include "framework/ui/SelectFolderDialog.h"
 #include "install/TargetFolderChoice.h"
 #include "library/PathTexts.h"
 #include "window/MorvexWindow.h"

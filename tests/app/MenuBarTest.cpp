@@ -13,9 +13,9 @@
 
 #include "app/App.h"
 #include "app/MenuBar1.h"
-#include "framework/Application.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 #include "window/MorvexWindow.h"
 
 namespace {

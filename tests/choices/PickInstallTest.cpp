@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "choices/PickInstall.h"
-#include "framework/HeldFolder.h"
-#include "framework/HostRoot.h"
-#include "framework/SpecialFolder.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/HeldFolder.h"
+#include "framework/files/SpecialFolder.h"
 #include "install/PayloadStep.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 
 namespace dialogtest {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Application.h"
 #include "library/Globals.h"
 #include "library/MessageModal.h"
 #include "library/YesNoQuestion.h"

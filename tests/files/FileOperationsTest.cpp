@@ -1,14 +1,13 @@
-#include "library/FileOperations.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "framework/FolderItem.h"
-#include "framework/HostRoot.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/FolderItem.h"
+#include "library/FileOperations.h"
 #include "library/Globals.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"

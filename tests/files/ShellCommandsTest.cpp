@@ -1,5 +1,3 @@
-#include "library/ShellCommands.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/ExtendedAttributes.h"
-#include "framework/HostRoot.h"
-#include "framework/Shell.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/ExtendedAttributes.h"
+#include "framework/system/Shell.h"
+#include "library/ShellCommands.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,5 +1,3 @@
-#include "library/TranslocationDialog.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,12 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "framework/Application.h"
-#include "framework/ExtendedAttributes.h"
-#include "framework/HostRoot.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/ExtendedAttributes.h"
+#include "framework/ui/Application.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
+#include "library/TranslocationDialog.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TempFolder.h"
 

@@ -22,12 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "framework/AppleEvent.h"
-#include "framework/AppleEventFrame.h"
-#include "framework/AppleEventListener.h"
-#include "framework/AppleEventSocket.h"
-#include "framework/HostRoot.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/system/AppleEvent.h"
+#include "framework/system/AppleEventFrame.h"
+#include "framework/system/AppleEventListener.h"
+#include "framework/system/AppleEventSocket.h"
 #include "tests/support/EventReceiver.h"
 #include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"

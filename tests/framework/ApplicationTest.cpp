@@ -5,9 +5,9 @@
 #include <QTimer>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/MsgBox.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/MsgBox.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/BinaryStream.h"
-#include "framework/HostRoot.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/BinaryStream.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "framework/BoundedRead.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -10,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/UniqueFd.h"
+#include "framework/base/UniqueFd.h"
+#include "framework/files/BoundedRead.h"
 
 namespace {
 

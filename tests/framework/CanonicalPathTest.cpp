@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/CanonicalPath.h"
-#include "framework/HostRoot.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/CanonicalPath.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

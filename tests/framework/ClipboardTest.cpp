@@ -6,10 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "framework/Clipboard.h"
-#include "framework/ClipboardStore.h"
-#include "framework/HostRoot.h"
-#include "framework/SpecialFolder.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/system/ClipboardStore.h"
+#include "framework/ui/Clipboard.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/ExclusiveCreate.h"
-#include "framework/HostRoot.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/ExclusiveCreate.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/FileTree.h"
-#include "framework/HostRoot.h"
-#include "framework/TestHooks.h"
-#include "framework/UniqueFd.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/UniqueFd.h"
+#include "framework/files/FileTree.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"

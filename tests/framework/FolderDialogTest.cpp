@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/HostRoot.h"
-#include "framework/SelectFolderDialog.h"
-#include "framework/SpecialFolder.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/SelectFolderDialog.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TempFolder.h"
 

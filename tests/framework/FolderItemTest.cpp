@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "framework/FolderItem.h"
-#include "framework/HostRoot.h"
-#include "framework/SpecialFolder.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/FolderItem.h"
+#include "framework/files/SpecialFolder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <string>
 
-#include "framework/HostRoot.h"
-#include "framework/UserFolders.h"
-#include "framework/ZipExpansion.h"
-#include "framework/ZipHandler.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/UserFolders.h"
+#include "framework/files/ZipExpansion.h"
+#include "framework/files/ZipHandler.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"

@@ -6,9 +6,9 @@
 #include <QUrl>
 #include <optional>
 
-#include "framework/HTTPSocket.h"
-#include "framework/TestHooks.h"
-#include "framework/Thread.h"
+#include "framework/base/TestHooks.h"
+#include "framework/net/HTTPSocket.h"
+#include "framework/system/Thread.h"
 #include "tests/support/HttpServers.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/HostRoot.h"
-#include "framework/ItemRecords.h"
-#include "framework/UserFolders.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/ItemRecords.h"
+#include "framework/files/UserFolders.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"
 

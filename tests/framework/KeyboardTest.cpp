@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include "framework/Keyboard.h"
+#include "framework/ui/Keyboard.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {

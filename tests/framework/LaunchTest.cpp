@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "framework/ClipboardStore.h"
-#include "framework/Desktop.h"
-#include "framework/HostRoot.h"
-#include "framework/Launch.h"
-#include "framework/PropertyList.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/PropertyList.h"
+#include "framework/system/ClipboardStore.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/Launch.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TempFolder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/PropertyList.h"
+#include "framework/files/PropertyList.h"
 
 namespace {
 

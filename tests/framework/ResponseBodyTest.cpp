@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/ResponseBody.h"
+#include "framework/net/ResponseBody.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SystemQueries.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/system/SystemQueries.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/HostRoot.h"
-#include "framework/TargetLock.h"
-#include "framework/UserFolders.h"
+#include "framework/base/HostRoot.h"
+#include "framework/files/TargetLock.h"
+#include "framework/files/UserFolders.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"

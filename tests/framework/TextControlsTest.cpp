@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/HTMLViewer.h"
-#include "framework/PushButton.h"
-#include "framework/TestHooks.h"
-#include "framework/TextArea.h"
-#include "framework/Window.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/HTMLViewer.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/TextArea.h"
+#include "framework/ui/Window.h"
 #include "tests/support/FifoWatchdog.h"
 #include "tests/support/TempFolder.h"
 

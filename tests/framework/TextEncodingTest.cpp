@@ -1,8 +1,8 @@
-#include "framework/TextEncoding.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "framework/base/TextEncoding.h"
 
 namespace {
 

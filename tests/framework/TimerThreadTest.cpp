@@ -4,8 +4,8 @@
 #include <atomic>
 #include <thread>
 
-#include "framework/Thread.h"
-#include "framework/Timer.h"
+#include "framework/system/Thread.h"
+#include "framework/system/Timer.h"
 
 namespace {
 

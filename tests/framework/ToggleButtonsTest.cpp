@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/ToggleButtons.h"
-#include "framework/Window.h"
+#include "framework/ui/ToggleButtons.h"
+#include "framework/ui/Window.h"
 
 namespace {
 

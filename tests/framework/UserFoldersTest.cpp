@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "framework/HostRoot.h"
-#include "framework/UniqueFd.h"
-#include "framework/UserFolders.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/UniqueFd.h"
+#include "framework/files/UserFolders.h"
 #include "tests/support/PeakMemory.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"

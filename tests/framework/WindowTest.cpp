@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/Desktop.h"
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/ShownText.h"
-#include "framework/TestHooks.h"
-#include "framework/Window.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/Label.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/ShownText.h"
+#include "framework/ui/Window.h"
 #include "tests/support/ScriptedUser.h"
 
 namespace {

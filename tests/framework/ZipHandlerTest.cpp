@@ -1,5 +1,3 @@
-#include "framework/ZipHandler.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -19,12 +17,13 @@
 #include <thread>
 #include <vector>
 
-#include "framework/BinaryStream.h"
-#include "framework/Desktop.h"
-#include "framework/HostRoot.h"
-#include "framework/Launch.h"
-#include "framework/TestHooks.h"
-#include "framework/UserFolders.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/BinaryStream.h"
+#include "framework/files/UserFolders.h"
+#include "framework/files/ZipHandler.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/Launch.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/NoFreeDescriptors.h"

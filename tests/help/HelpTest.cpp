@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "app/App.h"
-#include "framework/HostRoot.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
 #include "library/Globals.h"
 
 namespace helptest {

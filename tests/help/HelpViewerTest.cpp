@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/AppleEventFrame.h"
+#include "framework/system/AppleEventFrame.h"
 #include "help/LmHelp.h"
 #include "tests/help/HelpTest.h"
 #include "tests/peer/PeerBundle.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
 #include "help/LmHelp.h"
 #include "library/Globals.h"
 #include "tests/help/HelpTest.h"

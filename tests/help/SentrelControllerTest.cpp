@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/AppleEvent.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/system/AppleEvent.h"
 #include "library/Globals.h"
 #include "tests/help/HelpTest.h"
 #include "tests/support/EventReceiver.h"

@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
 #include "http/HttpProgress.h"
 #include "tests/support/ScriptedUser.h"
 

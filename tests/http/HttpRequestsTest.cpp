@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "framework/Application.h"
-#include "framework/TestHooks.h"
-#include "framework/Timer.h"
+#include "framework/base/TestHooks.h"
+#include "framework/system/Timer.h"
+#include "framework/ui/Application.h"
 #include "http/HttpProgress.h"
 #include "http/HttpRequests.h"
 #include "tests/support/HttpServers.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "framework/HostRoot.h"
-#include "framework/Leftovers.h"
-#include "framework/TestHooks.h"
-#include "framework/UserFolders.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/Leftovers.h"
+#include "framework/files/UserFolders.h"
 #include "install/PartJoin.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/TempFolder.h"

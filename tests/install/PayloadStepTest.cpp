@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "framework/HostRoot.h"
-#include "framework/ItemRecords.h"
-#include "framework/Leftovers.h"
-#include "framework/Shell.h"
-#include "framework/TestHooks.h"
-#include "framework/UniqueFd.h"
-#include "framework/ZipHandler.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/UniqueFd.h"
+#include "framework/files/ItemRecords.h"
+#include "framework/files/Leftovers.h"
+#include "framework/files/ZipHandler.h"
+#include "framework/system/Shell.h"
 #include "install/PayloadStep.h"
 #include "setup/Scrambler.h"
 #include "tests/support/FileFixtures.h"

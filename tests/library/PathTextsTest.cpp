@@ -1,11 +1,10 @@
-#include "library/PathTexts.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "framework/Volumes.h"
+#include "framework/files/Volumes.h"
+#include "library/PathTexts.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

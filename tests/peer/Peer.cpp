@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "framework/AppleEventListener.h"
-#include "framework/ClipboardStore.h"
-#include "framework/HostRoot.h"
+#include "framework/base/HostRoot.h"
+#include "framework/system/AppleEventListener.h"
+#include "framework/system/ClipboardStore.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/AppleEventListener.h"
-#include "framework/AppleEventSocket.h"
-#include "framework/Ticks.h"
+#include "framework/base/Ticks.h"
+#include "framework/system/AppleEventListener.h"
+#include "framework/system/AppleEventSocket.h"
 
 namespace testsupport {
 

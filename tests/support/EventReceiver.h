@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "framework/AppleEventFrame.h"
+#include "framework/system/AppleEventFrame.h"
 
 namespace testsupport {
 

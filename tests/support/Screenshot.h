@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "framework/Window.h"
+#include "framework/ui/Window.h"
 
 namespace testsupport {
 

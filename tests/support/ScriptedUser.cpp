@@ -17,9 +17,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "framework/HostRoot.h"
-#include "framework/ModalSeam.h"
-#include "framework/PushButton.h"
+#include "framework/base/HostRoot.h"
+#include "framework/ui/ModalSeam.h"
+#include "framework/ui/PushButton.h"
 
 namespace testsupport {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/SelectFolderDialog.h"
-#include "framework/Window.h"
+#include "framework/ui/SelectFolderDialog.h"
+#include "framework/ui/Window.h"
 
 namespace testsupport {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "framework/HostRoot.h"
+#include "framework/base/HostRoot.h"
 
 namespace testsupport {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "framework/Platform.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Platform.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/SmallDisk.h"
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/PropertyList.h"
-#include "framework/ZipExpansion.h"
+#include "framework/files/PropertyList.h"
+#include "framework/files/ZipExpansion.h"
 #include "library/Fields.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"

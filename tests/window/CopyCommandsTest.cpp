@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/SpecialFolder.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/SpecialFolder.h"
 #include "install/CopyCommandPasses.h"
-#include "tests/window/InstallerTest.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/Desktop.h"
-#include "framework/TestHooks.h"
-#include "tests/window/InstallerTest.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Desktop.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/ScriptedUser.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

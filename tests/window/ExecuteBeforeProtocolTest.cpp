@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/Clipboard.h"
-#include "framework/ClipboardStore.h"
-#include "framework/Desktop.h"
-#include "framework/TestHooks.h"
-#include "framework/Ticks.h"
-#include "tests/window/InstallerTest.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/Ticks.h"
+#include "framework/system/ClipboardStore.h"
+#include "framework/ui/Clipboard.h"
+#include "framework/ui/Desktop.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 #include "tools/BundleWriter.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "framework/HeldFolder.h"
-#include "framework/SpecialFolder.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/HeldFolder.h"
+#include "framework/files/SpecialFolder.h"
 #include "http/HttpProgress.h"
 #include "library/LicenseAgreementWindow.h"
 #include "library/THtmlNotesDlg.h"
-#include "tests/window/InstallerTest.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HttpServers.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Application.h"
 #include "install/NotesWindow.h"
-#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TempFolder.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "tests/window/InstallerTest.h"
 
 #include "app/App.h"
-#include "framework/Application.h"
-#include "framework/HostRoot.h"
-#include "framework/TestHooks.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Application.h"
 #include "library/Globals.h"
 
 namespace installtest {

@@ -3,11 +3,11 @@
 #include <QDialog>
 #include <QTest>
 
-#include "framework/Application.h"
-#include "framework/Desktop.h"
-#include "framework/Label.h"
-#include "framework/PushButton.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Desktop.h"
+#include "framework/ui/Label.h"
+#include "framework/ui/PushButton.h"
 #include "tests/support/ScriptedUser.h"
 #include "window/MorvexWindow.h"
 

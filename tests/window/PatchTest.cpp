@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdint>
@@ -9,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/FolderItem.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/FolderItem.h"
 #include "install/PatchStaging.h"
-#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/SpecialFolder.h"
-#include "framework/TestHooks.h"
-#include "framework/Ticks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/Ticks.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/ui/Application.h"
 #include "install/SplitSetup.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HttpServers.h"

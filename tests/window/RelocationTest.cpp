@@ -12,24 +12,24 @@
 #include <utility>
 #include <vector>
 
-#include "framework/Application.h"
-#include "framework/CanonicalPath.h"
-#include "framework/Clipboard.h"
-#include "framework/ClipboardStore.h"
-#include "framework/HostRoot.h"
-#include "framework/Launch.h"
-#include "framework/SpecialFolder.h"
-#include "framework/TestHooks.h"
-#include "framework/UserFolders.h"
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/files/CanonicalPath.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/files/UserFolders.h"
+#include "framework/system/ClipboardStore.h"
+#include "framework/ui/Application.h"
+#include "framework/ui/Clipboard.h"
+#include "framework/ui/Launch.h"
 #include "install/SplitSetup.h"
 #include "library/ApplicationPath.h"
 #include "library/Globals.h"
-#include "tests/window/InstallerTest.h"
-#include "tests/support/FileFixtures.h"
 #include "tests/peer/PeerBundle.h"
+#include "tests/support/FileFixtures.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "app/App.h"
 #include "choices/TChoiceDlg.h"
 #include "choices/TOptionsDlg.h"
-#include "framework/Application.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/ui/Application.h"
 #include "tests/support/ScriptedUser.h"
 #include "window/MorvexWindow.h"
 

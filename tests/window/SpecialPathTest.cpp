@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/Clipboard.h"
-#include "framework/SpecialFolder.h"
+#include "framework/files/SpecialFolder.h"
+#include "framework/ui/Clipboard.h"
 #include "tests/window/InstallerTest.h"
 
 namespace {

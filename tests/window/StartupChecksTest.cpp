@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "framework/SystemQueries.h"
-#include "framework/TestHooks.h"
+#include "framework/base/TestHooks.h"
+#include "framework/system/SystemQueries.h"
 #include "install/AdministratorProbe.h"
-#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

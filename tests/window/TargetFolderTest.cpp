@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "framework/SpecialFolder.h"
+#include "framework/files/SpecialFolder.h"
 #include "install/TargetFolderChoice.h"
-#include "tests/window/InstallerTest.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/Unprivileged.h"
+#include "tests/window/InstallerTest.h"
 
 namespace {
 

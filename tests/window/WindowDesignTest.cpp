@@ -9,9 +9,9 @@
 
 #include "choices/TChoiceDlg.h"
 #include "choices/TOptionsDlg.h"
-#include "framework/MsgBox.h"
-#include "framework/PushButton.h"
-#include "framework/Window.h"
+#include "framework/ui/MsgBox.h"
+#include "framework/ui/PushButton.h"
+#include "framework/ui/Window.h"
 #include "http/HttpProgress.h"
 #include "library/LicenseAgreementWindow.h"
 #include "library/MessageModal.h"

@@ -1,8 +1,0 @@
-#include "framework/Volumes.h"
-
-namespace fw {
-
-// The emulated machine has one volume, mounted at the host root.
-std::string BootVolumeName() { return "Macintosh HD"; }
-
-}  // namespace fw

@@ -1,0 +1,136 @@
+#include "framework/files/ExclusiveCreate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "framework/base/HostRoot.h"
+
+namespace fs = std::filesystem;
+
+namespace fw {
+namespace {
+
+bool SingleItemName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::string Joined(const std::string& folderPath, const std::string& name) {
+  return !folderPath.empty() && folderPath.back() == '/' ? folderPath + name : folderPath + "/" + name;
+}
+
+std::string Failure(const std::string& what, const std::string& path, int error) {
+  return "cannot " + what + " \"" + path + "\": " + std::strerror(error);
+}
+
+// Neither call follows a symbolic link in the last component: a link in the way is EEXIST. A new
+// file stays open in `file`.
+int CreateAt(int folder, const std::string& name, NewItemKind kind, mode_t extraMode, int& file) {
+  if (kind == NewItemKind::Folder) return ::mkdirat(folder, name.c_str(), 0755 | extraMode);
+  if (kind == NewItemKind::PrivateFolder) return ::mkdirat(folder, name.c_str(), 0700 | extraMode);
+  file = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644 | extraMode);
+  return file < 0 ? -1 : 0;
+}
+
+// Tries the names one by one in the folder, opened once, so that every attempt lands in the same
+// folder even if its path is changed meanwhile. `place` returns 0, or -1 with errno set; a
+// taken name (EEXIST) passes to the next. `shown` names the folder in messages.
+ExclusiveMoveResult UnderFreeName(int folder, const std::string& shown, const NameForAttempt& name, int attempts,
+                                  const std::string& what,
+                                  const std::function<int(int folder, const std::string& itemName)>& place) {
+  ExclusiveMoveResult result;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    const std::string itemName = name(attempt);
+    if (!SingleItemName(itemName)) {
+      result.error = "\"" + itemName + "\" is not the name of an item in \"" + shown + "\"";
+      return result;
+    }
+    if (place(folder, itemName) == 0) {
+      result.name = itemName;
+      return result;
+    }
+    if (errno != EEXIST) {
+      result.error = Failure(what, Joined(shown, itemName), errno);
+      return result;
+    }
+  }
+  result.error = "no free name in \"" + shown + "\" after " + std::to_string(attempts) + " attempts";
+  return result;
+}
+
+// The folder at a place on this machine, opened for the names to be tried in; -1 with a reason.
+int OpenFolder(const fs::path& place, const std::string& shown, std::string& error) {
+  const int folder = ::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) error = Failure("open the folder", shown, errno);
+  return folder;
+}
+
+}  // namespace
+
+NameForAttempt CopyNumberedName(std::string name, bool folder) {
+  const size_t dot = name.rfind('.');
+  // A leading dot starts a hidden name, not an extension.
+  const size_t cut = folder || dot == std::string::npos || dot == 0 ? name.size() : dot;
+  return [stem = name.substr(0, cut), extension = name.substr(cut)](int attempt) {
+    return attempt == 0 ? stem + extension : stem + " " + std::to_string(attempt + 1) + extension;
+  };
+}
+
+NameForAttempt NumberedName(std::string stem, std::string suffix) {
+  return [stem = std::move(stem), suffix = std::move(suffix)](int attempt) {
+    return attempt == 0 ? stem + suffix : stem + "-" + std::to_string(attempt) + suffix;
+  };
+}
+
+ExclusiveCreateAtResult ExclusiveCreateAt(int folder, const std::string& shown, NewItemKind kind,
+                                          const NameForAttempt& name, int attempts, mode_t extraMode) {
+  ExclusiveCreateAtResult result;
+  const auto made = UnderFreeName(folder, shown, name, attempts, "create", [&](int into, const std::string& itemName) {
+    return CreateAt(into, itemName, kind, extraMode, result.file);
+  });
+  result.name = made.name;
+  result.error = made.error;
+  return result;
+}
+
+ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name,
+                                      int attempts) {
+  std::string error;
+  const int folder = OpenFolder(HostRoot::ToHost(folderPath), folderPath, error);
+  if (folder < 0) return {std::nullopt, error};
+  const auto made = ExclusiveCreateAt(folder, folderPath, kind, name, attempts, 0);
+  ::close(folder);
+  if (made.file >= 0) ::close(made.file);
+  if (!made.name) return {std::nullopt, made.error};
+  return {Joined(folderPath, *made.name), ""};
+}
+
+ExclusiveMoveResult ExclusiveMoveAt(int from, const std::string& item, int into, const std::string& shown,
+                                    const NameForAttempt& name, int attempts, const BeforeAttempt& before) {
+  return UnderFreeName(into, shown, name, attempts, "move \"" + item + "\" to",
+                       [from, &item, &before](int folder, const std::string& itemName) {
+                         switch (before ? before(itemName) : NameVerdict::Try) {
+                           case NameVerdict::Try: break;
+                           case NameVerdict::PassOver: errno = EEXIST; return -1;
+                           case NameVerdict::Stop: errno = ECANCELED; return -1;
+                         }
+                         return ::renameat2(from, item.c_str(), folder, itemName.c_str(), RENAME_NOREPLACE);
+                       });
+}
+
+ExclusiveMoveResult ExclusiveMove(const fs::path& item, const fs::path& folder, const NameForAttempt& name,
+                                  int attempts) {
+  std::string error;
+  const int into = OpenFolder(folder, folder.string(), error);
+  if (into < 0) return {std::nullopt, error};
+  auto moved = ExclusiveMoveAt(AT_FDCWD, item.string(), into, folder.string(), name, attempts);
+  ::close(into);
+  return moved;
+}
+
+}  // namespace fw

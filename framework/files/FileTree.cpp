@@ -1,0 +1,401 @@
+#include "framework/files/FileTree.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/Ticks.h"
+#include "framework/base/UniqueFd.h"
+
+namespace fw {
+namespace {
+
+constexpr int kDirFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+struct Entry {
+  std::string name;
+  unsigned char type;
+};
+
+// One listing of an open folder, from its start; the handle stays open for the caller. None when
+// it cannot be listed: descriptors or memory run out, or a read fails.
+std::optional<std::vector<Entry>> ListFolder(int dirFd) {
+  const int copy = ::dup(dirFd);
+  if (copy < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  // The copy shares the handle's position, which an earlier listing left at the end.
+  ::rewinddir(dir);
+  std::vector<Entry> entries;
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(dir);
+    if (e == nullptr) break;
+    const std::string_view name(e->d_name);
+    if (name == "." || name == "..") continue;
+    entries.push_back({std::string(name), e->d_type});
+  }
+  const bool whole = errno == 0;
+  ::closedir(dir);
+  if (!whole) return std::nullopt;
+  return entries;
+}
+
+// The removals and copies take a folder that cannot be listed as an empty one.
+std::vector<Entry> EntriesOf(int dirFd) { return ListFolder(dirFd).value_or(std::vector<Entry>{}); }
+
+std::function<void()>& BeforeRemoving() {
+  static std::function<void()> hook;
+  return hook;
+}
+const testhooks::OnReset kReset([] { BeforeRemoving() = nullptr; });
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// chmod u+rwx without following a link: enough to empty and remove an item of one's own, and
+// nothing opened to other users should the removal stop half way.
+void OpenToOwner(int dirFd, const char* name) {
+  struct stat st {};
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode))
+    ::fchmodat(dirFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
+}
+
+bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The machine's root and the host root are never removed.
+bool IsARoot(const struct stat& st) {
+  struct stat root {};
+  if (::stat("/", &root) == 0 && SameItem(st, root)) return true;
+  return ::stat(HostRoot::Get().c_str(), &root) == 0 && SameItem(st, root);
+}
+
+void RemoveFolderAt(int parentFd, const char* name);
+
+void RemoveChildAt(int dirFd, const Entry& entry) {
+  const char* name = entry.name.c_str();
+  unsigned char type = entry.type;
+  if (type == DT_UNKNOWN) {
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    type = S_ISDIR(st.st_mode) ? DT_DIR : DT_REG;
+  }
+  if (type == DT_DIR) {
+    RemoveFolderAt(dirFd, name);
+    return;
+  }
+  if (::unlinkat(dirFd, name, 0) == 0) return;
+  if (errno == EISDIR) {
+    RemoveFolderAt(dirFd, name);
+    return;
+  }
+  OpenToOwner(dirFd, name);
+  ::unlinkat(dirFd, name, 0);
+}
+
+// Empties the open folder, opened to its owner first.
+void EmptyFolder(int dirFd) {
+  struct stat st {};
+  if (::fstat(dirFd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(dirFd, (st.st_mode & 07777) | S_IRWXU);
+  for (const Entry& entry : EntriesOf(dirFd)) {
+    RemoveChildAt(dirFd, entry);
+    YieldToOtherThreads();
+  }
+}
+
+void RemoveFolderAt(int parentFd, const char* name) {
+  UniqueFd dir(::openat(parentFd, name, kDirFlags));
+  if (!dir.Valid() && errno == EACCES) {
+    OpenToOwner(parentFd, name);
+    dir = UniqueFd(::openat(parentFd, name, kDirFlags));
+  }
+  if (!dir.Valid()) {
+    // Replaced by something that is not a folder since it was listed: remove that alone.
+    if (errno == ENOTDIR || errno == ELOOP) ::unlinkat(parentFd, name, 0);
+    return;
+  }
+  EmptyFolder(dir.Get());
+  ::unlinkat(parentFd, name, AT_REMOVEDIR);
+}
+
+// Whether the name in the folder still leads to the item `identity` names (a link is not followed).
+bool StillThere(int parentFd, const char* name, const FileIdentity& identity) {
+  struct stat st {};
+  return ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityFrom(st) == identity;
+}
+
+// The folder that holds the path's last item, opened (else the error of opening it), and that
+// item's name; no name for a path ending in "." or "..".
+struct Parted {
+  UniqueFd parent;
+  int error = 0;
+  std::string name;
+};
+Parted OpenParent(const std::filesystem::path& path) {
+  const std::string named = WithoutTrailingSlashes(path.string());
+  const size_t slash = named.rfind('/');
+  std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return {UniqueFd(), 0, ""};
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
+  UniqueFd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int error = parent.Valid() ? 0 : errno;
+  return {std::move(parent), error, std::move(name)};
+}
+
+bool CopyData(int in, int out) {
+  bool copiedAny = false;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
+    if (n == 0) return true;
+    if (n > 0) {
+      copiedAny = true;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (copiedAny || (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)) return false;
+    break;
+  }
+  std::vector<char> buffer(size_t{1} << 20);
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      done += w;
+    }
+  }
+}
+
+// Removes a file or link at dirFd/name so that a new one can take its place; a folder stays.
+int ClearNonFolder(int dirFd, const char* name) {
+  struct stat st {};
+  if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  return ::unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
+}
+
+// The copy of one tree: the source folders on the way down and the target root, so that a
+// copy that would run into itself stops instead of copying without end.
+class TreeCopy {
+ public:
+  // The target root is the folder the copy writes into; the first folder the copy makes
+  // becomes it when none is given.
+  void SetTargetRoot(const struct stat& st) {
+    targetRoot_ = {st.st_dev, st.st_ino};
+    hasTargetRoot_ = true;
+  }
+
+  int Error() const { return error_; }
+
+  bool CopyChildren(int fromDir, int toDir) {
+    bool ok = true;
+    for (const Entry& entry : EntriesOf(fromDir)) {
+      if (!CopyEntry(fromDir, entry.name.c_str(), toDir, entry.name.c_str())) ok = false;
+      if (stopped_) return false;
+      YieldToOtherThreads();
+    }
+    return ok;
+  }
+
+  bool CopyEntry(int fromDir, const char* fromName, int toDir, const char* toName) {
+    struct stat st {};
+    if (::fstatat(fromDir, fromName, &st, AT_SYMLINK_NOFOLLOW) != 0) return Fail(errno);
+    if (S_ISLNK(st.st_mode)) return CopyLink(fromDir, fromName, toDir, toName, st);
+    if (S_ISDIR(st.st_mode)) return CopyFolder(fromDir, fromName, toDir, toName, st);
+    if (S_ISREG(st.st_mode)) return CopyFile(fromDir, fromName, toDir, toName, st);
+    return Fail(EINVAL);  // devices, sockets and pipes are no part of a product tree
+  }
+
+  bool EnterSource(const struct stat& st) {
+    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+    if ((hasTargetRoot_ && id == targetRoot_) ||
+        std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) {
+      stopped_ = true;
+      return Fail(ELOOP);
+    }
+    ancestors_.push_back(id);
+    return true;
+  }
+  void LeaveSource() { ancestors_.pop_back(); }
+
+ private:
+  bool Fail(int error) {
+    if (error_ == 0) error_ = error;
+    return false;
+  }
+
+  bool CopyLink(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+    const ssize_t n = ::readlinkat(fromDir, fromName, target.data(), target.size());
+    if (n < 0 || static_cast<size_t>(n) >= target.size()) return Fail(n < 0 ? errno : ENAMETOOLONG);
+    target.resize(static_cast<size_t>(n));
+    if (const int e = ClearNonFolder(toDir, name)) return Fail(e);
+    return ::symlinkat(target.c_str(), toDir, name) == 0 || Fail(errno);
+  }
+
+  bool CopyFile(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
+    UniqueFd in(::openat(fromDir, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!in.Valid()) return Fail(errno);
+    // Always a new file: an existing file or link is removed first, so nothing is written
+    // through a link or into a file that another name shares.
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    UniqueFd out(::openat(toDir, name, kCreate, 0600));
+    if (!out.Valid() && errno == EEXIST) {
+      if (const int e = ClearNonFolder(toDir, name)) return Fail(e);
+      out = UniqueFd(::openat(toDir, name, kCreate, 0600));
+    }
+    if (!out.Valid()) return Fail(errno);
+    if (!CopyData(in.Get(), out.Get())) return Fail(errno ? errno : EIO);
+    if (::fchmod(out.Get(), st.st_mode & 07777) != 0) return Fail(errno);
+    return true;
+  }
+
+  bool CopyFolder(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
+    UniqueFd from(::openat(fromDir, fromName, kDirFlags));
+    if (!from.Valid()) return Fail(errno);
+    if (!EnterSource(st)) return false;
+    // A new folder stays open to its owner until it is filled, so that a read-only source
+    // folder can be copied; an existing folder keeps its mode.
+    const bool created = ::mkdirat(toDir, name, 0700) == 0;
+    if (!created && errno != EEXIST) return Fail(errno);
+    UniqueFd to(::openat(toDir, name, kDirFlags));
+    if (!to.Valid()) return Fail(errno == ELOOP ? ENOTDIR : errno);
+    struct stat toSt {};
+    if (!hasTargetRoot_ && ::fstat(to.Get(), &toSt) == 0) SetTargetRoot(toSt);
+    const bool ok = CopyChildren(from.Get(), to.Get());
+    LeaveSource();
+    if (created && ::fchmod(to.Get(), st.st_mode & 07777) != 0) return Fail(errno);
+    return ok;
+  }
+
+  std::pair<dev_t, ino_t> targetRoot_{};
+  bool hasTargetRoot_ = false;
+  std::vector<std::pair<dev_t, ino_t>> ancestors_;
+  bool stopped_ = false;
+  int error_ = 0;
+};
+
+}  // namespace
+
+bool RemoveTree(const std::filesystem::path& path) {
+  const Parted item = OpenParent(path);
+  if (item.name.empty()) return false;
+  // Everything below happens relative to the folder that holds the item, and the item itself is
+  // never followed: whatever is exchanged for it meanwhile, only what then bears its name goes.
+  if (!item.parent.Valid()) return item.error == ENOENT;
+  const char* name = item.name.c_str();
+  struct stat st {};
+  if (::fstatat(item.parent.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISLNK(st.st_mode) && IsARoot(st)) return false;
+  if (BeforeRemoving()) BeforeRemoving()();
+  if (S_ISDIR(st.st_mode)) {
+    RemoveFolderAt(item.parent.Get(), name);
+  } else {
+    RemoveChildAt(item.parent.Get(), {item.name, DT_REG});
+  }
+  return ::fstatat(item.parent.Get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+}
+
+bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity) {
+  const Parted item = OpenParent(path);
+  if (item.name.empty()) return false;
+  if (!item.parent.Valid()) return item.error == ENOENT;
+  const char* name = item.name.c_str();
+  if (!StillThere(item.parent.Get(), name, identity)) return true;
+  if (BeforeRemoving()) BeforeRemoving()();
+  UniqueFd dir(::openat(item.parent.Get(), name, kDirFlags));
+  if (!dir.Valid() && errno == EACCES && StillThere(item.parent.Get(), name, identity)) {
+    OpenToOwner(item.parent.Get(), name);
+    dir = UniqueFd(::openat(item.parent.Get(), name, kDirFlags));
+  }
+  struct stat st {};
+  if (dir.Valid()) {
+    if (::fstat(dir.Get(), &st) == 0 && IdentityFrom(st) == identity)
+      RemoveOpenFolder(item.parent.Get(), item.name, dir.Get());
+  } else if (StillThere(item.parent.Get(), name, identity)) {
+    // Not a folder: unlinking takes no more than the name, even if a folder took it meanwhile.
+    ::unlinkat(item.parent.Get(), name, 0);
+  }
+  return !StillThere(item.parent.Get(), name, identity);
+}
+
+bool RemoveOpenFolder(int parent, const std::string& name, int folder) {
+  struct stat st {};
+  if (::fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  EmptyFolder(folder);
+  // Only an empty folder goes by its name, and only while the name still holds this one.
+  if (!StillThere(parent, name.c_str(), IdentityFrom(st))) return false;
+  return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+std::optional<std::vector<std::string>> ListChildNamesAt(int folder) {
+  auto entries = ListFolder(folder);
+  if (!entries) return std::nullopt;
+  std::vector<std::string> names;
+  for (Entry& entry : *entries) names.push_back(std::move(entry.name));
+  return names;
+}
+
+std::vector<std::string> ChildNamesAt(int folder) {
+  return ListChildNamesAt(folder).value_or(std::vector<std::string>{});
+}
+
+bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to) {
+  UniqueFd fromDir(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd toDir(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fromDir.Valid() || !toDir.Valid()) return false;
+  struct stat fromSt {
+  }, toSt{};
+  if (::fstat(fromDir.Get(), &fromSt) != 0 || ::fstat(toDir.Get(), &toSt) != 0) return false;
+  if (fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino) return true;  // nothing to add
+  TreeCopy copy;
+  copy.SetTargetRoot(toSt);
+  if (!copy.EnterSource(fromSt)) return false;
+  return copy.CopyChildren(fromDir.Get(), toDir.Get());
+}
+
+int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to) {
+  const std::filesystem::path source(WithoutTrailingSlashes(from.string()));
+  const std::filesystem::path target(WithoutTrailingSlashes(to.string()));
+  UniqueFd sourceParent(::open(source.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!sourceParent.Valid()) return errno;
+  UniqueFd targetParent(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!targetParent.Valid()) return errno;
+  struct stat fromSt {
+  }, toSt{};
+  if (::fstatat(sourceParent.Get(), source.filename().c_str(), &fromSt, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (::fstatat(targetParent.Get(), target.filename().c_str(), &toSt, AT_SYMLINK_NOFOLLOW) == 0 &&
+      fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino)
+    return 0;  // already there: replacing the target would destroy the source
+  TreeCopy copy;
+  const bool ok =
+      copy.CopyEntry(sourceParent.Get(), source.filename().c_str(), targetParent.Get(), target.filename().c_str());
+  return ok ? 0 : (copy.Error() != 0 ? copy.Error() : EIO);
+}
+
+void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving) { BeforeRemoving() = std::move(beforeRemoving); }
+
+}  // namespace fw

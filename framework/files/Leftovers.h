@@ -1,0 +1,138 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/files/ExclusiveCreate.h"
+#include "framework/files/ItemRecords.h"
+
+namespace fw {
+
+struct MarkedNewItem;
+struct RecordAs;
+
+// The working items a run makes under names of its own (a hidden unpacking folder, a file that
+// takes an archive's name once complete) stay behind when the run is killed. While a run works on
+// such an item it marks it as in use; a later run removes the unmarked ones it meets.
+
+// An item marked as in use by this process for as long as the mark lives: an advisory lock on
+// its open descriptor, which the system drops when the process ends, however it ends.
+class InUseMark {
+ public:
+  InUseMark(InUseMark&& other) noexcept;
+  InUseMark& operator=(InUseMark&& other) noexcept;
+  InUseMark(const InUseMark&) = delete;
+  InUseMark& operator=(const InUseMark&) = delete;
+  ~InUseMark();
+
+  // The item's descriptor (a folder's opened for reading, a file's for reading and writing), for as
+  // long as the mark lives: the item is used through it, never found again by its name.
+  int Descriptor() const { return fd_; }
+
+ private:
+  friend MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
+                                  int attempts, const RecordAs& record);
+  friend std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind,
+                                                     MadeFor madeFor);
+  explicit InUseMark(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
+struct MarkedNewItem {
+  std::optional<InUseMark> mark;  // the new item, open and marked; none when nothing usable was made
+  std::string name;               // its name in the folder
+  // The item made, once it was found to be the one made there (and recorded), marked or not.
+  std::optional<ItemIdentity> identity;
+  std::string error;  // why there is no mark
+};
+
+// Where MakeMarked records the item it makes, so that RemoveLeftovers takes it once its run is gone:
+// in `records` (none: nowhere, and no later run removes it), as put in the folder at `place` (a host
+// path), made for `madeFor`.
+struct RecordAs {
+  const ItemRecords* records = nullptr;
+  std::filesystem::path place;
+  MadeFor madeFor = MadeFor::Staging;
+};
+
+// Makes a new item as ExclusiveCreate does, in the open folder `folder` (`shown` names it in
+// messages), and hands it back open and marked as in use: no run's RemoveLeftovers ever takes it
+// for a leftover. It is made bearing the sticky bit, which tells RemoveLeftovers that its maker
+// has yet to mark it, is opened without following a link, recorded as `record` says, marked on
+// that descriptor and only then rid of the bit. Fails as a failed creation does when what the
+// descriptor reaches is not the item made (another item exchanged for it) or the mark cannot be
+// had; what it made then stays (an item whose mark another holds as an ordinary leftover, once
+// they let go).
+MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
+                         int attempts, const RecordAs& record);
+// The same in the folder at `folderPath` (a path text), recorded in the user's records.
+MarkedNewItem MakeMarked(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
+                         MadeFor madeFor);
+
+// Removes from the folder `folderPath` (a path text) the leftovers of killed runs: the items
+// under the names `name` gives for `attempts` attempts whose record of the user's
+// (fw::ItemRecords) makes them `madeFor` at the very name they stand at in that very folder, that
+// are of the kind `kind` makes (a regular file, or a folder), belong to this process's user and
+// bear no one's in-use mark, nor the sign of an item still being made; their records go with them.
+// Anything else under such a name (an item someone renamed to it, one the installer made for
+// something else or in another folder, a link, another user's) stays.
+void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
+                     MadeFor madeFor);
+// The same in the open folder `folder`.
+void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor);
+
+// Takes over the item `name` of the open folder `folder` when RemoveLeftoversAt would remove it as a
+// leftover made for `madeFor`: opened without following a link and marked as in use by this process,
+// for a run to go on with. None, with nothing touched, for anything else under the name.
+std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind, MadeFor madeFor);
+
+// The items a run keeps beside its target under names of its own (an installation set aside, an
+// item waiting for its removal) are recorded (fw::ItemRecords) before they move there: a later run
+// acts only on an item whose record makes it what that run looks for at the name it stands at, and
+// on its own items only while their names still hold them.
+
+// An item under one of the installer's names, as it was recorded.
+struct RecordedItem {
+  std::string name;  // its name in the folder
+  ItemIdentity identity;
+  MadeFor madeFor = MadeFor::SetAside;
+  uint64_t order = 0;  // a later record has a greater one
+};
+
+// The items of the folder `folderPath` (a path text) under the names `name` gives for `attempts`
+// attempts whose record makes them `madeFor` there, the earliest recorded first.
+std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts,
+                                        MadeFor madeFor);
+
+// A move of an item of the folder to a name of the installer's beside it.
+struct RecordedMove {
+  std::string name;                      // the item's name now
+  MadeFor madeFor = MadeFor::None;       // what it is there
+  std::optional<FileIdentity> identity;  // only while the name holds this item; none: whatever it holds
+  NameForAttempt to;                     // the names it may take, tried in turn
+  int attempts = 1;
+  MadeFor becomes = MadeFor::None;  // what it is at its new name
+  std::optional<uint64_t> order;    // the order of its earlier record, kept; none: a new one
+};
+
+// Moves the item as `move` says, in one rename relative to the open folder `folderPath` (a path
+// text) that replaces nothing, recorded before it: the first free name is recorded, with the name
+// the item leaves, and only then taken with a rename to that name alone (recorded again when it
+// was taken meanwhile). The record is held until the move is done, and an item that left a name
+// where it was something is recorded once more, at its new name alone. The item as it now stands;
+// none when the name holds no such item, no name is free, or no record could be written (nothing
+// is moved then, or, when the last record fails, the item stands moved under the first).
+std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const RecordedMove& move);
+
+// Gives an installation that was set aside back to the user under the product's name `newName`, in
+// one rename that replaces nothing, only while its name still holds it; its record, which names
+// both names since it was set aside, is dropped once it is back. False when it cannot be moved.
+bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName);
+
+// Removes the item `item` names from the folder, with its contents, only while its name still
+// holds it, and then its record.
+void RemoveRecordedItem(const std::string& folderPath, const RecordedItem& item);
+
+}  // namespace fw

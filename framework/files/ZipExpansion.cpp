@@ -1,0 +1,181 @@
+#include "framework/files/ZipExpansion.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace fw {
+namespace {
+
+using Archive = std::unique_ptr<archive, int (*)(archive*)>;
+
+bool IsMacMetadata(std::string_view name) {
+  if (name == "__MACOSX" || name.starts_with("__MACOSX/")) return true;
+  while (!name.empty() && name.back() == '/') name.remove_suffix(1);
+  const size_t slash = name.rfind('/');
+  return name.substr(slash == std::string_view::npos ? 0 : slash + 1).starts_with("._");
+}
+
+// A name that stays below the folder it is expanded into: relative and without "..".
+bool StaysInside(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// A name whose whole path under the folder fits in PATH_MAX. libarchive reaches a longer name
+// by changing its working directory into the folders on the way; it never has to.
+bool FitsUnder(size_t folderLength, std::string_view name) { return folderLength + 1 + name.size() < PATH_MAX; }
+
+bool AcceptedName(size_t folderLength, std::string_view name) {
+  return StaysInside(name) && FitsUnder(folderLength, name);
+}
+
+bool CopyData(archive* in, archive* out) {
+  const void* block = nullptr;
+  size_t size = 0;
+  la_int64_t offset = 0;
+  for (;;) {
+    const int r = archive_read_data_block(in, &block, &size, &offset);
+    if (r == ARCHIVE_EOF) return true;
+    // A warning here is the entry's CRC or one of its sizes not matching its data: what would be
+    // written is not what was packed.
+    if (r != ARCHIVE_OK) return false;
+    // A write that fails (a full disk) comes back as a warning, and the file would be finished
+    // with a hole where the data should be.
+    if (archive_write_data_block(out, block, size, offset) != ARCHIVE_OK) return false;
+  }
+}
+
+// A file whose data could not be written whole, or differs from what was packed, is no file of
+// the product: it goes, rather than stay as if it were one. Its folders were checked for links as
+// it was made, below the working directory.
+void RemoveUnfinishedFile(const std::string& name) {
+  struct stat info {};
+  if (::fstatat(AT_FDCWD, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode))
+    ::unlinkat(AT_FDCWD, name.c_str(), 0);
+}
+
+constexpr size_t kReadBlock = 1 << 20;
+
+// The archive read from its file, opened by `open` on a new reader; none when that fails.
+Archive OpenArchive(const std::function<int(archive*)>& open, std::string& error) {
+  Archive in(archive_read_new(), archive_read_free);
+  archive_read_support_format_zip(in.get());
+  if (open(in.get()) != ARCHIVE_OK) {
+    error = archive_error_string(in.get()) ? archive_error_string(in.get()) : "cannot open the archive";
+    return Archive(nullptr, archive_read_free);
+  }
+  return in;
+}
+
+Archive OpenArchive(const fs::path& archivePath, std::string& error) {
+  return OpenArchive(
+      [&](archive* reader) { return archive_read_open_filename(reader, archivePath.c_str(), kReadBlock); }, error);
+}
+
+// Writes every entry of `in` below the working directory, whose path is `folder`.
+bool WriteEntries(archive* in, const std::string& folder, std::string& error) {
+  // The names are relative, so the checks for ".." and links start at the folder.
+  Archive out(archive_write_disk_new(), archive_write_free);
+  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
+                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS |
+                                                ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+  archive_entry* entry = nullptr;
+  int r;
+  while ((r = archive_read_next_header(in, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+    const char* raw = archive_entry_pathname(entry);
+    const std::string name = raw ? raw : "";
+    if (IsMacMetadata(name)) continue;
+    const auto type = archive_entry_filetype(entry);
+    const char* hardlink = archive_entry_hardlink(entry);
+    if (!AcceptedName(folder.size(), name) || (hardlink != nullptr && !AcceptedName(folder.size(), hardlink)) ||
+        (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)) {
+      error = "refused entry \"" + name + "\"";
+      return false;
+    }
+    const bool headerWritten = archive_write_header(out.get(), entry) >= ARCHIVE_WARN;
+    if (!headerWritten || !CopyData(in, out.get()) || archive_write_finish_entry(out.get()) < ARCHIVE_WARN) {
+      const char* why = archive_error_string(out.get());
+      if (why == nullptr) why = archive_error_string(in);
+      error = "\"" + name + "\": " + (why ? why : "cannot be written");
+      if (headerWritten && type == AE_IFREG) RemoveUnfinishedFile(name);
+      return false;
+    }
+  }
+  if (r != ARCHIVE_EOF) {
+    error = archive_error_string(in) ? archive_error_string(in) : "damaged archive";
+    return false;
+  }
+  // Closing sets the modes and times of the folders, by their names below the working directory.
+  if (archive_write_close(out.get()) != ARCHIVE_OK) {
+    error = archive_error_string(out.get()) ? archive_error_string(out.get()) : "cannot finish the folders";
+    return false;
+  }
+  return true;
+}
+
+// The expansion on a thread of its own: its working directory, unshared from every other
+// thread's, is the folder.
+bool ExpandInto(archive* in, int folder, std::string& error) {
+  bool expanded = false;
+  try {
+    std::thread([&] {
+      char here[PATH_MAX];
+      if (::unshare(CLONE_FS) != 0 || ::fchdir(folder) != 0 || ::getcwd(here, sizeof here) == nullptr) {
+        error = std::string("cannot work in the folder: ") + std::strerror(errno);
+        return;
+      }
+      expanded = WriteEntries(in, here, error);
+    }).join();
+  } catch (const std::system_error& e) {
+    // No thread to be had (the user's processes or memory run out): nothing was written.
+    error = std::string("cannot start the expansion: ") + e.what();
+    return false;
+  }
+  return expanded;
+}
+
+}  // namespace
+
+bool ExpandZipArchive(int archiveFile, int folder, std::string& error) {
+  const Archive in = OpenArchive(
+      [archiveFile](archive* reader) { return archive_read_open_fd(reader, archiveFile, kReadBlock); }, error);
+  return in && ExpandInto(in.get(), folder, error);
+}
+
+bool ExpandZipArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
+  const Archive in = OpenArchive(archivePath, error);
+  if (!in) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (opened < 0) {
+    error = "cannot create " + folder.string();
+    return false;
+  }
+  const bool expanded = ExpandInto(in.get(), opened, error);
+  ::close(opened);
+  return expanded;
+}
+
+}  // namespace fw
