@@ -39,8 +39,7 @@ bool IsPrivateFolder(const std::string& path) {
 // Whether this call made the folder `number` of the temporary folder (0700); when it did not,
 // the one there, if any, is used.
 bool MadeNumberedFolder(const std::string& temporaryFolder, const std::string& number) {
-  const auto name = [number](int) { return number; };
-  return fw::ExclusiveCreate(temporaryFolder, fw::NewItemKind::PrivateFolder, name, 1).path.has_value();
+  return fw::ExclusiveCreate(temporaryFolder, fw::NewItemKind::PrivateFolder, fw::OnlyName(number), 1).path.has_value();
 }
 
 }  // namespace

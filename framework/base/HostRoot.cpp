@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/base/PathNames.h"
 #include "framework/base/TestHooks.h"
 
 namespace fw {
@@ -21,15 +22,12 @@ const testhooks::OnReset kReset([] { HostRoot::Set("/"); });
 std::string Confined(const std::string& systemPath) {
   std::vector<std::string_view> parts;
   const std::string_view text(systemPath);
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = std::min(text.find('/', start), text.size());
-    const std::string_view part = text.substr(start, end - start);
+  for (const std::string_view part : PathNames(text)) {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
+    } else if (part != ".") {
       parts.push_back(part);
     }
-    start = end + 1;
   }
   std::string confined;
   confined.reserve(text.size() + 1);

@@ -81,6 +81,10 @@ NameForAttempt CopyNumberedName(std::string name, bool folder) {
   };
 }
 
+NameForAttempt OnlyName(std::string name) {
+  return [name = std::move(name)](int) { return name; };
+}
+
 NameForAttempt NumberedName(std::string stem, std::string suffix) {
   return [stem = std::move(stem), suffix = std::move(suffix)](int attempt) {
     return attempt == 0 ? stem + suffix : stem + "-" + std::to_string(attempt) + suffix;

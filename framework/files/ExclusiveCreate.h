@@ -23,6 +23,8 @@ NameForAttempt NumberedName(std::string stem, std::string suffix);
 // The name itself, then the name with " 2", " 3", ... as the file browser numbers copies: before a
 // file's extension ("Notes 2.txt"), at the end of a folder's name ("Product 2").
 NameForAttempt CopyNumberedName(std::string name, bool folder);
+// The name itself at every attempt, for an item that may take no other.
+NameForAttempt OnlyName(std::string name);
 
 struct ExclusiveCreateResult {
   std::optional<std::string> path;  // the new item's path text

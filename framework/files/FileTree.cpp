@@ -135,12 +135,6 @@ void RemoveFolderAt(int parentFd, const char* name) {
   ::unlinkat(parentFd, name, AT_REMOVEDIR);
 }
 
-// Whether the name in the folder still leads to the item `identity` names (a link is not followed).
-bool StillThere(int parentFd, const char* name, const FileIdentity& identity) {
-  struct stat st {};
-  return ::fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityFrom(st) == identity;
-}
-
 // The folder that holds the path's last item, opened (else the error of opening it), and that
 // item's name; no name for a path ending in "." or "..".
 struct Parted {
@@ -323,23 +317,26 @@ bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity)
   const Parted item = OpenParent(path);
   if (item.name.empty()) return false;
   if (!item.parent.Valid()) return item.error == ENOENT;
-  const char* name = item.name.c_str();
-  if (!StillThere(item.parent.Get(), name, identity)) return true;
+  return RemoveTreeAt(item.parent.Get(), item.name, identity);
+}
+
+bool RemoveTreeAt(int parent, const std::string& name, const FileIdentity& identity) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  if (!StillThere(parent, name, identity)) return true;
   if (BeforeRemoving()) BeforeRemoving()();
-  UniqueFd dir(::openat(item.parent.Get(), name, kDirFlags));
-  if (!dir.Valid() && errno == EACCES && StillThere(item.parent.Get(), name, identity)) {
-    OpenToOwner(item.parent.Get(), name);
-    dir = UniqueFd(::openat(item.parent.Get(), name, kDirFlags));
+  UniqueFd dir(::openat(parent, name.c_str(), kDirFlags));
+  if (!dir.Valid() && errno == EACCES && StillThere(parent, name, identity)) {
+    OpenToOwner(parent, name.c_str());
+    dir = UniqueFd(::openat(parent, name.c_str(), kDirFlags));
   }
   struct stat st {};
   if (dir.Valid()) {
-    if (::fstat(dir.Get(), &st) == 0 && IdentityFrom(st) == identity)
-      RemoveOpenFolder(item.parent.Get(), item.name, dir.Get());
-  } else if (StillThere(item.parent.Get(), name, identity)) {
+    if (::fstat(dir.Get(), &st) == 0 && IdentityFrom(st) == identity) RemoveOpenFolder(parent, name, dir.Get());
+  } else if (StillThere(parent, name, identity)) {
     // Not a folder: unlinking takes no more than the name, even if a folder took it meanwhile.
-    ::unlinkat(item.parent.Get(), name, 0);
+    ::unlinkat(parent, name.c_str(), 0);
   }
-  return !StillThere(item.parent.Get(), name, identity);
+  return !StillThere(parent, name, identity);
 }
 
 bool RemoveOpenFolder(int parent, const std::string& name, int folder) {
@@ -347,8 +344,13 @@ bool RemoveOpenFolder(int parent, const std::string& name, int folder) {
   if (::fstat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   EmptyFolder(folder);
   // Only an empty folder goes by its name, and only while the name still holds this one.
-  if (!StillThere(parent, name.c_str(), IdentityFrom(st))) return false;
+  if (!StillThere(parent, name, IdentityFrom(st))) return false;
   return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+bool StillThere(int parent, const std::string& name, const FileIdentity& identity) {
+  struct stat st {};
+  return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityFrom(st) == identity;
 }
 
 std::optional<std::vector<std::string>> ListChildNamesAt(int folder) {

@@ -25,12 +25,18 @@ bool RemoveTree(const std::filesystem::path& path);
 // exchanged for it, another folder renamed to its name) stays. A folder is emptied through the
 // descriptor it was opened and checked by. True when that item is no longer at the path.
 bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity);
+// The same for the item `name` of the open folder `parent`.
+bool RemoveTreeAt(int parent, const std::string& name, const FileIdentity& identity);
 
 // Removes the folder open as `folder` and everything inside it, contents first, relative to that
 // descriptor; then takes its name `name` out of the open folder `parent` only while that name
 // still holds this very folder. Reads nothing of the process's (no host root, no test hook), so
 // a worker thread may remove. True when the folder is gone from `parent`.
 bool RemoveOpenFolder(int parent, const std::string& name, int folder);
+
+// Whether the name `name` of the open folder `parent` still holds the item `identity` names (a
+// link is not followed).
+bool StillThere(int parent, const std::string& name, const FileIdentity& identity);
 
 // The names in the open folder `folder`, without "." and "..", however often it has been listed
 // before; none when it cannot be listed (descriptors or memory run out, a read fails), which an

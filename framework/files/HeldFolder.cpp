@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/PathNames.h"
 #include "framework/files/FileTree.h"
 #include "framework/files/ZipExpansion.h"
 
@@ -31,14 +32,8 @@ UniqueFd OpenBeneath(int folder, const std::string& relative) {
 // The names of a path text relative to a folder; "" and a leading "/" stand for the folder itself,
 // as two separators in a row stand for one.
 std::vector<std::string> Components(const std::string& relative) {
-  std::vector<std::string> names;
-  size_t start = 0;
-  while (start <= relative.size()) {
-    const size_t end = std::min(relative.find('/', start), relative.size());
-    if (end > start) names.push_back(relative.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
+  const std::vector<std::string_view> names = PathNames(relative);
+  return {names.begin(), names.end()};
 }
 
 // The path text of the item `name` in the folder shown as `folder`.
@@ -177,7 +172,7 @@ std::optional<OwnFolder> OwnFolder::Held(const HeldFolder& holding, InUseMark ma
 
 std::optional<OwnFolder> OwnFolder::Make(const HeldFolder& holding, const std::string& name, MadeFor madeFor) {
   const auto records = ItemRecords::Open();
-  auto made = MakeMarked(holding.fd_.Get(), holding.shown_, NewItemKind::Folder, [name](int) { return name; }, 1,
+  auto made = MakeMarked(holding.fd_.Get(), holding.shown_, NewItemKind::Folder, OnlyName(name), 1,
                          {records ? &*records : nullptr, holding.place_, madeFor});
   if (!made.mark) return std::nullopt;
   return Held(holding, std::move(*made.mark), name);
@@ -190,8 +185,7 @@ std::optional<OwnFolder> OwnFolder::TakeOver(const HeldFolder& holding, const st
 }
 
 void OwnFolder::RemoveLeftover(const HeldFolder& holding, const std::string& name, MadeFor madeFor) {
-  RemoveLeftoversAt(
-      holding.fd_.Get(), NewItemKind::Folder, [name](int) { return name; }, 1, madeFor);
+  RemoveLeftoversAt(holding.fd_.Get(), NewItemKind::Folder, OnlyName(name), 1, madeFor);
 }
 
 bool OwnFolder::Remove() {

@@ -119,10 +119,8 @@ std::optional<Content> ReadRecord(int file) {
 
 // Whether `name` of `folder` is still the file open as `file`.
 bool StillNames(int folder, const std::string& name, int file) {
-  struct stat named {};
   struct stat opened {};
-  return ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(file, &opened) == 0 &&
-         named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+  return ::fstat(file, &opened) == 0 && StillThere(folder, name, IdentityFrom(opened));
 }
 
 // Whether the item stands, in the folder it was put in, at one of its names that carry a kind.

@@ -53,11 +53,6 @@ std::set<std::string> NamesFor(const NameForAttempt& name, int attempts) {
   return names;
 }
 
-// The name `name` alone, for a move that may take no other.
-NameForAttempt Only(const std::string& name) {
-  return [name](int) { return name; };
-}
-
 bool IsFolderKind(NewItemKind kind) { return kind != NewItemKind::File; }
 
 struct Leftover {
@@ -79,9 +74,7 @@ std::optional<Leftover> LockedLeftover(const ItemRecords& records, int folder, c
   if (!entry || entry->madeFor != madeFor) return std::nullopt;
   // A run that still works on it holds its mark.
   if (::flock(item.Get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
-  struct stat now {};
-  if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || IdentityFrom(info) != IdentityFrom(now))
-    return std::nullopt;
+  if (!StillThere(folder, name, IdentityFrom(info))) return std::nullopt;
   return Leftover{std::move(item), *identity};
 }
 
@@ -237,7 +230,7 @@ std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const R
   if (!moved.name) return std::nullopt;
   if (IdentityAt(folder.Get(), *moved.name) != before) {
     // Another item took the name between the look and the rename: it goes back.
-    ExclusiveMoveAt(folder.Get(), *moved.name, folder.Get(), folderPath, Only(move.name), 1);
+    ExclusiveMoveAt(folder.Get(), *moved.name, folder.Get(), folderPath, OnlyName(move.name), 1);
     return std::nullopt;
   }
   AtMoment(RecordedMoveMoment::Moved, move.name);
@@ -253,17 +246,16 @@ std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const R
 bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName) {
   const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
   if (!folder.Valid() || IdentityAt(folder.Get(), item.name) != item.identity) return false;
-  if (!ExclusiveMoveAt(folder.Get(), item.name, folder.Get(), folderPath, Only(newName), 1).name) return false;
+  if (!ExclusiveMoveAt(folder.Get(), item.name, folder.Get(), folderPath, OnlyName(newName), 1).name) return false;
   AtMoment(RecordedMoveMoment::Moved, item.name);
   if (const auto records = ItemRecords::Open()) records->Drop(item.identity);
   return true;
 }
 
 void RemoveRecordedItem(const std::string& folderPath, const RecordedItem& item) {
-  const std::filesystem::path place = HostRoot::ToHost(folderPath);
-  const UniqueFd folder(OpenFolder(place));
+  const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
   if (!folder.Valid()) return;
-  if (IdentityAt(folder.Get(), item.name) == item.identity) RemoveTree(place / item.name, item.identity.item);
+  if (IdentityAt(folder.Get(), item.name) == item.identity) RemoveTreeAt(folder.Get(), item.name, item.identity.item);
   // Kept while any of it is left, for the next run to go on with.
   if (IdentityAt(folder.Get(), item.name) == item.identity) return;
   if (const auto records = ItemRecords::Open()) records->Drop(item.identity);

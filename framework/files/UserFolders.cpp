@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/PathNames.h"
 #include "framework/base/UniqueFd.h"
 #include "framework/files/BoundedRead.h"
 
@@ -62,12 +63,8 @@ std::optional<gid_t> PrivateGroup() {
 // The names a path text passes through, in order; "." and empty names say nothing.
 std::deque<std::string> NamesOf(const std::string& path) {
   std::deque<std::string> names;
-  for (size_t start = 0; start <= path.size();) {
-    const size_t end = std::min(path.find('/', start), path.size());
-    std::string name = path.substr(start, end - start);
-    if (!name.empty() && name != ".") names.push_back(std::move(name));
-    start = end + 1;
-  }
+  for (const std::string_view name : PathNames(path))
+    if (name != ".") names.emplace_back(name);
   return names;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+
+#include "framework/base/PathNames.h"
 
 namespace fs = std::filesystem;
 
@@ -33,13 +36,7 @@ bool IsMacMetadata(std::string_view name) {
 // A name that stays below the folder it is expanded into: relative and without "..".
 bool StaysInside(std::string_view name) {
   if (name.empty() || name.front() == '/') return false;
-  size_t start = 0;
-  while (start <= name.size()) {
-    const size_t end = std::min(name.find('/', start), name.size());
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
+  return std::ranges::none_of(PathNames(name), [](std::string_view part) { return part == ".."; });
 }
 
 // A name whose whole path under the folder fits in PATH_MAX. libarchive reaches a longer name

@@ -1,0 +1,11 @@
+#pragma once
+#include <string_view>
+#include <vector>
+
+namespace fw {
+
+// The names a path text passes through, in order, without the empty ones that a leading, trailing
+// or doubled "/" leaves; "." and ".." are kept for the caller to judge. The names view `path`.
+std::vector<std::string_view> PathNames(std::string_view path);
+
+}  // namespace fw
