@@ -14,4 +14,8 @@ std::vector<std::string_view> PathNames(std::string_view path) {
   return names;
 }
 
+std::string ChildPathText(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
+}
+
 }  // namespace fw

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/PathNames.h"
 
 namespace fs = std::filesystem;
 
@@ -18,10 +19,6 @@ namespace {
 bool SingleItemName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
-}
-
-std::string Joined(const std::string& folderPath, const std::string& name) {
-  return !folderPath.empty() && folderPath.back() == '/' ? folderPath + name : folderPath + "/" + name;
 }
 
 std::string Failure(const std::string& what, const std::string& path, int error) {
@@ -55,7 +52,7 @@ ExclusiveMoveResult UnderFreeName(int folder, const std::string& shown, const Na
       return result;
     }
     if (errno != EEXIST) {
-      result.error = Failure(what, Joined(shown, itemName), errno);
+      result.error = Failure(what, ChildPathText(shown, itemName), errno);
       return result;
     }
   }
@@ -111,7 +108,7 @@ ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind
   ::close(folder);
   if (made.file >= 0) ::close(made.file);
   if (!made.name) return {std::nullopt, made.error};
-  return {Joined(folderPath, *made.name), ""};
+  return {ChildPathText(folderPath, *made.name), ""};
 }
 
 ExclusiveMoveResult ExclusiveMoveAt(int from, const std::string& item, int into, const std::string& shown,

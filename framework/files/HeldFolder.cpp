@@ -36,11 +36,6 @@ std::vector<std::string> Components(const std::string& relative) {
   return {names.begin(), names.end()};
 }
 
-// The path text of the item `name` in the folder shown as `folder`.
-std::string Within(const std::string& folder, const std::string& name) {
-  return folder.ends_with('/') ? folder + name : folder + "/" + name;
-}
-
 std::string Joined(const std::vector<std::string>& names, size_t count) {
   std::string joined;
   for (size_t i = 0; i < count; ++i) joined += (i > 0 ? "/" : "") + names[i];
@@ -97,7 +92,7 @@ std::optional<HeldFolder> HeldFolder::ChildSame(const std::string& name, const F
   UniqueFd fd(::openat(fd_.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
   struct stat info {};
   if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || IdentityFrom(info) != identity) return std::nullopt;
-  return HeldFolder(std::move(fd), Within(shown_, name), place_ / name);
+  return HeldFolder(std::move(fd), ChildPathText(shown_, name), place_ / name);
 }
 
 std::optional<HeldFolder> HeldFolder::Walk(const std::string& relative, bool make, bool& makeable) const {
@@ -166,7 +161,7 @@ std::optional<OwnFolder> OwnFolder::Held(const HeldFolder& holding, InUseMark ma
   auto again = holding.Again();
   UniqueFd fd(::dup(mark.Descriptor()));
   if (!again || !fd.Valid()) return std::nullopt;
-  HeldFolder folder(std::move(fd), Within(holding.shown_, name), holding.place_ / name);
+  HeldFolder folder(std::move(fd), ChildPathText(holding.shown_, name), holding.place_ / name);
   return OwnFolder(std::move(*again), std::move(folder), std::move(mark), name);
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/PathNames.h"
 #include "framework/base/TestHooks.h"
 #include "framework/base/UniqueFd.h"
 #include "framework/files/FileTree.h"
@@ -96,7 +97,7 @@ bool IsTheNewItem(const struct stat& info, NewItemKind kind) {
 }
 
 std::string Failure(const std::string& what, const std::string& shown, const std::string& name, int error) {
-  return "cannot " + what + " \"" + shown + (shown.ends_with('/') ? "" : "/") + name + "\": " + std::strerror(error);
+  return "cannot " + what + " \"" + ChildPathText(shown, name) + "\": " + std::strerror(error);
 }
 
 }  // namespace
