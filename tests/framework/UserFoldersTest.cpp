@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -330,3 +331,38 @@ TEST(PrivateStateFolder, IsMadePrivateAndRefusedWhenOpenOrALink) {
 }
 
 }  // namespace
+
+// Under the machine's own root the walk starts at the home folder $HOME names, whatever lies above it
+// (here the temporary folder, open to all), and checks every level from there down; a folder outside
+// the home folder is walked from "/", through every level above it.
+TEST(PrivateStateFolder, UnderTheMachinesRootTheWalkStartsAtTheHomeFolder) {
+  const testsupport::TempFolder home;
+  const testsupport::TempFolder elsewhere;
+  fs::permissions(home.Path(), fs::perms(0755));
+  // $HOME as it was, whatever the test ends with.
+  struct KeptHome {
+    std::optional<std::string> text =
+        std::getenv("HOME") ? std::optional<std::string>(std::getenv("HOME")) : std::nullopt;
+    ~KeptHome() {
+      if (text)
+        ::setenv("HOME", text->c_str(), 1);
+      else
+        ::unsetenv("HOME");
+    }
+  } const kept;
+  ::setenv("HOME", home.Path().c_str(), 1);
+  fw::HostRoot::Set("/");
+
+  const fw::UniqueFd locks(fw::OpenPrivateStateFolder("locks"));
+  EXPECT_TRUE(locks.Valid());
+  EXPECT_TRUE(fs::is_directory(home.Path() / ".cache/vornel/locks"));
+  fs::permissions(home.Path() / ".cache/vornel", fs::perms(0777));
+  EXPECT_EQ(fw::OpenPrivateStateFolder("locks"), -1) << "a level below the home folder open to all";
+
+  fs::permissions(elsewhere.Path(), fs::perms(0777));
+  fw::MakePrivateFolders(elsewhere.Path() / "private");
+  EXPECT_FALSE(fs::exists(elsewhere.Path() / "private")) << "made below a level open to all";
+  fs::create_directory(elsewhere.Path() / "private");
+  fs::permissions(elsewhere.Path() / "private", fs::perms::owner_all);
+  EXPECT_FALSE(fw::IsPrivateFolder(elsewhere.Path() / "private")) << "a level above it open to all";
+}
