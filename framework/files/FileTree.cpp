@@ -30,13 +30,15 @@ struct Entry {
 };
 
 // One listing of an open folder, from its start; the handle stays open for the caller. None when
-// it cannot be listed: descriptors or memory run out, or a read fails.
+// it cannot be listed (descriptors or memory run out, or a read fails), with errno telling why.
 std::optional<std::vector<Entry>> ListFolder(int dirFd) {
   const int copy = ::dup(dirFd);
   if (copy < 0) return std::nullopt;
   DIR* dir = ::fdopendir(copy);
   if (dir == nullptr) {
+    const int error = errno;
     ::close(copy);
+    errno = error;
     return std::nullopt;
   }
   // The copy shares the handle's position, which an earlier listing left at the end.
@@ -50,14 +52,14 @@ std::optional<std::vector<Entry>> ListFolder(int dirFd) {
     if (name == "." || name == "..") continue;
     entries.push_back({std::string(name), e->d_type});
   }
-  const bool whole = errno == 0;
+  const int error = errno;
   ::closedir(dir);
-  if (!whole) return std::nullopt;
+  if (error != 0) {
+    errno = error;
+    return std::nullopt;
+  }
   return entries;
 }
-
-// The removals and copies take a folder that cannot be listed as an empty one.
-std::vector<Entry> EntriesOf(int dirFd) { return ListFolder(dirFd).value_or(std::vector<Entry>{}); }
 
 std::function<void()>& BeforeRemoving() {
   static std::function<void()> hook;
@@ -114,7 +116,9 @@ void RemoveChildAt(int dirFd, const Entry& entry) {
 void EmptyFolder(int dirFd) {
   struct stat st {};
   if (::fstat(dirFd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) ::fchmod(dirFd, (st.st_mode & 07777) | S_IRWXU);
-  for (const Entry& entry : EntriesOf(dirFd)) {
+  // A folder that cannot be listed keeps what it holds, and so its name: every removal tells by what
+  // is left, never by this listing, whether it removed anything.
+  for (const Entry& entry : ListFolder(dirFd).value_or(std::vector<Entry>{})) {
     RemoveChildAt(dirFd, entry);
     YieldToOtherThreads();
   }
@@ -205,8 +209,11 @@ class TreeCopy {
   int Error() const { return error_; }
 
   bool CopyChildren(int fromDir, int toDir) {
+    // A folder that cannot be listed is not copied empty: the copy fails, as for one that cannot be opened.
+    const auto entries = ListFolder(fromDir);
+    if (!entries) return Fail(errno);
     bool ok = true;
-    for (const Entry& entry : EntriesOf(fromDir)) {
+    for (const Entry& entry : *entries) {
       if (!CopyEntry(fromDir, entry.name.c_str(), toDir, entry.name.c_str())) ok = false;
       if (stopped_) return false;
       YieldToOtherThreads();

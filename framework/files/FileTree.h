@@ -42,15 +42,17 @@ bool StillThere(int parent, const std::string& name, const FileIdentity& identit
 // before; none when it cannot be listed (descriptors or memory run out, a read fails), which an
 // empty folder's empty list never is.
 std::optional<std::vector<std::string>> ListChildNamesAt(int folder);
-// ListChildNamesAt, with no names when the folder cannot be listed.
+// ListChildNamesAt, with no names when the folder cannot be listed: only for a use that then does
+// nothing and reports nothing as done.
 std::vector<std::string> ChildNamesAt(int folder);
 
 // Copies the children of the folder `from` into the existing folder `to`, sub-folders with
 // their contents. Files and folders keep their permission bits; a symbolic link is copied as
 // a link. An item already at a child's target is replaced when it is a file or a link (never
 // written through) and merged into when both are folders. False when `from` or `to` is not a
-// folder, when any child fails to copy, or when the copy would run into itself (a folder met
-// twice on the way down, or the target met inside the source); the copy then stops.
+// folder, when any child fails to copy (a folder on the way that cannot be opened or listed
+// included), or when the copy would run into itself (a folder met twice on the way down, or the
+// target met inside the source); the copy then stops.
 bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Copies one item, a file, a symbolic link (as a link) or a folder with its contents, to the

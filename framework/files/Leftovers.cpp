@@ -165,6 +165,7 @@ void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name,
   const auto records = ItemRecords::Open();
   if (!records) return;
   const std::set<std::string> names = NamesFor(name, attempts);
+  // A folder that cannot be listed keeps its leftovers for a later run; nothing says any went.
   for (const std::string& child : ChildNamesAt(folder))
     if (names.contains(child)) RemoveIfLeftover(*records, folder, child, IsFolderKind(kind), madeFor);
 }
@@ -198,6 +199,7 @@ std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const Nam
   const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
   if (!records || !folder.Valid()) return found;
   const std::set<std::string> names = NamesFor(name, attempts);
+  // A folder that cannot be listed names no item: none is put back or removed on its word.
   for (const std::string& child : ChildNamesAt(folder.Get())) {
     if (!names.contains(child)) continue;
     const auto identity = IdentityAt(folder.Get(), child);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -108,6 +109,45 @@ TEST(ListChildNamesAt, TellsAnEmptyFolderFromOneThatCannotBeListed) {
   EXPECT_EQ(fullWithout, std::nullopt);
   EXPECT_EQ(emptyWithout, std::nullopt);
   EXPECT_EQ(fw::ListChildNamesAt(full.Get()), Names({"a"}));
+}
+
+// A folder of the copy that opens but cannot be listed, here because the descriptors left serve its
+// opening and none its listing, is not copied as an empty one: the copy fails.
+TEST(TreeCopy, AFolderThatOpensButCannotBeListedFailsTheCopy) {
+  struct Case {
+    const char* what;
+    int spare;  // the descriptors the copy opens before it lists the source folder
+    std::function<bool(const fs::path& from, const fs::path& to)> copy;
+  };
+  const Case cases[] = {
+      {"the contents of a folder: the source and the target", 2,
+       [](const fs::path& from, const fs::path& to) {
+         fs::create_directory(to);
+         return fw::CopyFolderContents(from, to);
+       }},
+      {"a folder: the folders that hold both, then the source and the target", 4,
+       [](const fs::path& from, const fs::path& to) { return fw::CopyItem(from, to) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder root;
+    root.Write("Product/readme.txt", "read me");
+    fs::create_directory(root.Path() / "Empty");
+    bool copied = true;
+    bool copiedWithOneMore = false;
+    {
+      const testsupport::NoFreeDescriptors fewLeft(c.spare);
+      copied = c.copy(root.Path() / "Product", root.Path() / "Copy");
+    }
+    {
+      // One more, and an empty folder is copied: the listing alone lacked a descriptor.
+      const testsupport::NoFreeDescriptors oneMore(c.spare + 1);
+      copiedWithOneMore = c.copy(root.Path() / "Empty", root.Path() / "Empty copy");
+    }
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(Present(root.Path() / "Copy/readme.txt"));
+    EXPECT_TRUE(copiedWithOneMore);
+  }
 }
 
 }  // namespace
