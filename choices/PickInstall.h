@@ -50,8 +50,10 @@ class Destination {
   bool Expand(const std::string& archivePath, bool intoLeftover);
 
   // After a successful expansion into a temporary folder: moves its items into the merge folder
-  // (fw::HeldFolder::MoveContentsInto), then removes it with whatever stayed in it. The destinations
-  // that could not be made, in the order met.
+  // (fw::HeldFolder::MoveContentsInto), then removes it with whatever stayed in it; what cannot be
+  // removed stays, recorded, for a later expansion to remove. The destinations that could not be
+  // made (for a folder of it that cannot be listed, the folder its items were to go into), in the
+  // order met.
   std::vector<std::string> Merge();
 
  private:

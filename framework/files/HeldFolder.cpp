@@ -60,9 +60,14 @@ bool IsRealFolder(int folder, const std::string& name) {
 }
 
 void MoveChildren(int from, int into, const std::string& shownInto, std::vector<std::string>& failed) {
-  std::vector<std::string> names = ChildNamesAt(from);
-  std::reverse(names.begin(), names.end());
-  for (const std::string& name : names) {
+  // A folder that cannot be listed is no empty one: nothing of it reached the folder it was to go into.
+  auto names = ListChildNamesAt(from);
+  if (!names) {
+    failed.push_back(shownInto);
+    return;
+  }
+  std::reverse(names->begin(), names->end());
+  for (const std::string& name : *names) {
     const std::string destination = shownInto + "/" + name;
     if (MoveItem(from, into, name)) continue;
     // A folder that meets a folder with contents: what it holds goes in beside what is there.

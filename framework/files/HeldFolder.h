@@ -46,7 +46,9 @@ class HeldFolder {
   // descriptor to that one's; an item replaces a file, a link or an empty folder of the same name,
   // and a folder that meets a folder with contents is merged into it the same way. No link is
   // followed on either side. The path texts (`into.Shown()` + "/" + name, deeper for a merged
-  // folder) of the items that could not be moved, in the order met.
+  // folder) of the items that could not be moved, and for a folder of this side that cannot be
+  // listed (this one or a merged one), the path text of the folder its items were to go into; in
+  // the order met.
   std::vector<std::string> MoveContentsInto(const HeldFolder& into) const;
 
   // Another descriptor of the same folder.

@@ -16,6 +16,7 @@
 #include "framework/files/SpecialFolder.h"
 #include "install/PayloadStep.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -163,6 +164,59 @@ TEST_F(PickInstallTest, AnItemThatCannotBeMovedIsReportedAndDeletedWithTheTempor
   EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Option")));
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/fine.txt")), "fine");
+}
+
+// A folder of the merge that cannot be listed, here because no descriptor is left to list it with,
+// is no empty one: the folder its items were to go into is reported, and nothing of it counts as
+// merged. The temporary folder goes as far as it can; what stays of it is the installer's own, which
+// the next expansion there removes first.
+TEST_F(PickInstallTest, AFolderOfTheMergeThatCannotBeListedIsReported) {
+  const std::string archive = Archive(
+      "plugins.zip", {{"Plugins/new.plugin", ZipEntry::File, "new plugin"}, {"top.txt", ZipEntry::File, "top"}});
+  struct Case {
+    const char* what;
+    int spare;  // descriptors the merge may open
+    std::string reported;
+    std::map<std::string, std::string> merged;
+    bool temporaryStays;  // nothing of it can be removed without a descriptor either
+  };
+  const Case cases[] = {
+      {"no descriptor: the temporary folder", 0, "/Apps/Demo", {}, true},
+      {"two, which open a merged folder and its counterpart: the merged folder",
+       2,
+       "/Apps/Demo/Plugins",
+       {{"top.txt", "f 0644 top"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Apps"));
+    Write("/Apps/Demo/Plugins/old.plugin", "old plugin");
+    const auto before = Snapshot(Host("/Apps/Demo"));
+    const auto installation = Open("/Apps/Demo");
+    ASSERT_TRUE(installation);
+    auto place = PickInstall::Place(*installation, "Demo", "_Option");
+    ASSERT_TRUE(place);
+    ASSERT_TRUE(place->Expand(archive, false));
+
+    std::vector<std::string> failed;
+    {
+      const testsupport::NoFreeDescriptors fewLeft(c.spare);
+      failed = place->Merge();
+    }
+
+    EXPECT_EQ(failed, std::vector<std::string>{c.reported});
+    auto expected = before;
+    expected.insert(c.merged.begin(), c.merged.end());
+    EXPECT_EQ(Snapshot(Host("/Apps/Demo")), expected);
+    EXPECT_EQ(fs::exists(Host("/Apps/Demo_Option/Plugins/new.plugin")), c.temporaryStays);
+    auto again = PickInstall::Place(*installation, "Demo", "_Option");
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(again->Expand(archive, false));
+    EXPECT_EQ(again->Merge(), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Plugins/new.plugin")), "new plugin");
+    EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Option")));
+  }
 }
 
 // Another user who may rename items in the Applications folder (as its admin group may) puts
