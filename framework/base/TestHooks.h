@@ -83,6 +83,11 @@ void AfterMakingForTests(std::function<void(const std::string& name)> afterMakin
 enum class RecordedMoveMoment { Recorded, Moved };
 void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, const std::string& name)> moment);
 
+// Item records (reset: no hook). `around` runs in each sweep of the records that a new record starts
+// (fw::ItemRecords::Record), with true just before the records folder is listed and with false just
+// after: a test takes the descriptors away for the listing alone.
+void AroundRecordsListingForTests(std::function<void(bool before)> around);
+
 // Launch (reset: no hook, nothing started remembered). `beforeLaunching` runs at the start of each
 // fw::Launch with the item's path text in the installer's view: a test sees what stood at that moment.
 void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunching);

@@ -10,9 +10,12 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <functional>
 #include <string_view>
 
 #include "framework/base/Random.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/Ticks.h"
 #include "framework/files/BoundedRead.h"
 #include "framework/files/FileTree.h"
 #include "framework/files/UserFolders.h"
@@ -29,6 +32,15 @@ constexpr std::string_view kFormat = "item-record-2";
 // A record holds a path text, a few names and short fields; anything longer is none of ours.
 constexpr size_t kMaxRecordBytes = 2 * PATH_MAX + 256;
 constexpr int kReadFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// How long a record waits for the records' lock while another run holds it: a sweep takes far less,
+// so a run that keeps it longer is stopped, and this record fails rather than freeze its run.
+constexpr int64_t kLockWaitTicks = 5 * 60;
+
+std::function<void(bool before)>& AroundListing() {
+  static std::function<void(bool)> hook;
+  return hook;
+}
+const testhooks::OnReset kReset([] { AroundListing() = nullptr; });
 
 constexpr std::string_view kMadeForWords[] = {"none", "set-aside", "staging", "working", "removal", "temporary"};
 
@@ -123,12 +135,21 @@ bool StillNames(int folder, const std::string& name, int file) {
   return ::fstat(file, &opened) == 0 && StillThere(folder, name, IdentityFrom(opened));
 }
 
-// Whether the item stands, in the folder it was put in, at one of its names that carry a kind.
-bool InPlace(const ItemIdentity& identity, const Content& content) {
+// Whether the item is, on evidence, no longer where it was recorded: the folder's path names nothing
+// or reaches another folder (renamed, unmounted), or that folder holds the item at none of its names
+// that carry a kind. What cannot be looked at (descriptors or memory run out, access, I/O) is no
+// evidence.
+bool Gone(const ItemIdentity& identity, const Content& content) {
   const UniqueFd folder(::open(content.place.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!folder.Valid() || FolderIdentity(folder.Get()) != content.folder) return false;
-  return std::any_of(content.names.begin(), content.names.end(), [&](const RecordedName& name) {
-    return name.madeFor != MadeFor::None && IdentityAt(folder.Get(), name.name) == identity;
+  if (!folder.Valid()) return errno == ENOENT || errno == ENOTDIR;
+  const auto folderIdentity = FolderIdentity(folder.Get());
+  if (!folderIdentity) return false;
+  if (*folderIdentity != content.folder) return true;
+  return std::none_of(content.names.begin(), content.names.end(), [&](const RecordedName& name) {
+    if (name.madeFor == MadeFor::None) return false;
+    const auto there = IdentityAt(folder.Get(), name.name);
+    // A name that holds nothing (the look failed with ENOENT) differs from one that cannot be looked at.
+    return there ? *there == identity : errno != ENOENT && errno != ENOTDIR;
   });
 }
 
@@ -148,12 +169,18 @@ std::optional<ItemIdentity> IdentityFromName(std::string_view name) {
   return identity;
 }
 
-// Drops, under the records' lock, the records whose items stand at none of their names that carry
-// a kind and that no live run holds, and the pending records of writers that were killed (no one
-// holds their lock). The greatest order among the records kept.
-uint64_t DropStale(int records, int listed) {
+// Drops, under the records' lock, the records that no live run holds and whose items are Gone, or
+// that hold no record of this format (an earlier one's, or more than a record holds), and the
+// pending records of writers that were killed (no one holds their lock); a record that cannot be
+// read stays. The greatest order among the records kept; none when the folder cannot be listed,
+// which is no empty folder: a new record's order must exceed every kept one's.
+std::optional<uint64_t> DropStale(int records, int listed) {
+  if (AroundListing()) AroundListing()(true);
+  const auto names = ListChildNamesAt(listed);
+  if (AroundListing()) AroundListing()(false);
+  if (!names) return std::nullopt;
   uint64_t greatest = 0;
-  for (const std::string& name : ChildNamesAt(listed)) {
+  for (const std::string& name : *names) {
     const UniqueFd file(::openat(records, name.c_str(), kReadFlags));
     struct stat info {};
     if (!file.Valid() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
@@ -161,14 +188,27 @@ uint64_t DropStale(int records, int listed) {
     bool stale = !held;
     if (!name.starts_with(kPendingPrefix)) {
       const auto identity = IdentityFromName(name);
-      const auto content = ReadRecord(file.Get());
-      stale = !held && (!identity || !content || !InPlace(*identity, *content));
+      const auto bytes = ReadWithin(file.Get(), kMaxRecordBytes);
+      const auto content = bytes ? Decode(*bytes) : std::nullopt;
+      // A file too long for a record is none; one that cannot be read may be one.
+      const bool unread = !bytes && static_cast<uint64_t>(info.st_size) <= kMaxRecordBytes;
+      stale = !held && !unread && (!identity || !content || Gone(*identity, *content));
       if (!stale && content) greatest = std::max(greatest, content->order);
     }
     // Only the file that was looked at goes, never one a writer has put there since.
     if (stale && StillNames(records, name, file.Get())) ::unlinkat(records, name.c_str(), 0);
   }
   return greatest;
+}
+
+// Takes the records' lock, waiting no longer than kLockWaitTicks for another run that holds it.
+bool LockRecords(int listed) {
+  const int64_t start = Ticks();
+  while (::flock(listed, LOCK_EX | LOCK_NB) != 0) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || Ticks() - start > kLockWaitTicks) return false;
+    PauseBriefly();
+  }
+  return true;
 }
 
 }  // namespace
@@ -195,9 +235,10 @@ std::optional<ItemRecords::Held> ItemRecords::Record(const ItemIdentity& identit
   // The folder is held as a path descriptor, which can be neither read nor locked: an opening of
   // it is. Its lock keeps the orders of records made at once apart.
   const UniqueFd listed(::openat(records, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folderIdentity || !listed.Valid() || ::flock(listed.Get(), LOCK_EX) != 0) return std::nullopt;
-  const uint64_t greatest = DropStale(records, listed.Get());
-  const uint64_t given = order.value_or(greatest + 1);
+  if (!folderIdentity || !listed.Valid() || !LockRecords(listed.Get())) return std::nullopt;
+  const auto greatest = DropStale(records, listed.Get());
+  if (!greatest) return std::nullopt;
+  const uint64_t given = order.value_or(*greatest + 1);
   const std::string bytes = Encode({given, *folderIdentity, place.string(), names});
   Random random;
   for (int attempt = 0; attempt < kPendingAttempts; ++attempt) {
@@ -230,5 +271,7 @@ std::optional<ItemRecords::Entry> ItemRecords::Find(const ItemIdentity& identity
 void ItemRecords::Drop(const ItemIdentity& identity) const {
   ::unlinkat(folder_.Get(), RecordName(identity).c_str(), 0);
 }
+
+void AroundRecordsListingForTests(std::function<void(bool before)> around) { AroundListing() = std::move(around); }
 
 }  // namespace fw

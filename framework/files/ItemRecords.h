@@ -46,9 +46,11 @@ struct RecordedName {
 //
 // Runs of the same user on other targets record at the same time: a record is written whole under
 // a pending name and moved into place in one rename, dropped by unlinking, and never rewritten in
-// place. Whenever a new record is made, the records whose items stand at none of their names that
-// carry a kind are dropped, unless a live run holds them (a move under way), so that killed runs'
-// records do not pile up. Records of another format match nothing.
+// place. Whenever a new record is made, the records whose items are known to stand at none of their
+// names that carry a kind (their folder's path names nothing or another folder, or that folder holds
+// the item at none of those names) are dropped, unless a live run holds them (a move under way), so
+// that killed runs' records do not pile up; a record whose folder or item cannot be looked at, or
+// that cannot be read, stays. Records of another format match nothing.
 class ItemRecords {
  public:
   // The user's records, on the thread that knows the host root; none when their folder is not
@@ -69,7 +71,9 @@ class ItemRecords {
 
   // Records the item of `identity` in the open folder `folder` (at the host path `place`) under
   // `names`, in place of an earlier record of it, with `order`, or when none is given one greater
-  // than every record's. The record, held; none when it could not be written.
+  // than every record's. The record, held; none when it could not be written: also when the records
+  // folder cannot be listed, or another run holds the records' lock for more than a few seconds (one
+  // stopped in the middle of its record).
   std::optional<Held> Record(const ItemIdentity& identity, int folder, const std::filesystem::path& place,
                              const std::vector<RecordedName>& names,
                              std::optional<uint64_t> order = std::nullopt) const;

@@ -8,14 +8,19 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
 #include "framework/files/ItemRecords.h"
 #include "framework/files/UserFolders.h"
 #include "tests/support/HeldChild.h"
+#include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -248,6 +253,79 @@ TEST_F(ItemRecords, RunsRecordingAtOnceLoseNoRecord) {
     ::close(open);
   }
   EXPECT_EQ(RecordFiles(), kRuns * kItems / 2 + 1u);
+}
+
+// Another run's installation set aside stands at its name while a record is made with two
+// descriptors left: one serves the records folder, the other each record in turn, and none the look
+// at the folder a record names. That is no evidence that the set-aside went: its record stays, and
+// the new record comes after it.
+TEST_F(ItemRecords, ARecordWhoseFolderCannotBeLookedAtStays) {
+  const auto records = Records();
+  const fw::ItemIdentity setAside = Made(".X.previous");
+  ASSERT_TRUE(RecordIn(records, setAside, ".X.previous", MadeFor::SetAside));
+  const fw::ItemIdentity next = Made("next");
+  bool recorded = false;
+  {
+    const testsupport::NoFreeDescriptors twoLeft(2);
+    recorded = RecordIn(records, next, "next", MadeFor::Working);
+  }
+  ASSERT_TRUE(recorded);
+  const auto kept = records.Find(setAside, apps_, ".X.previous");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->madeFor, MadeFor::SetAside);
+  EXPECT_LT(kept->order, records.Find(next, apps_, "next")->order);
+}
+
+// A record is not made while the records cannot all be seen: their folder cannot be listed (the
+// descriptors taken for the listing alone), or another run of the user's holds them (stopped in the
+// middle of its record, as Ctrl+Z stops it). Its order could come before a kept one's, and a run
+// that waits for a stopped one never ends. Every record there stays; once they can be seen, it is
+// made after them.
+TEST_F(ItemRecords, ARecordIsNotMadeWhileTheRecordsCannotBeSeen) {
+  const auto records = Records();
+  const fw::ItemIdentity setAside = Made(".X.previous");
+  ASSERT_TRUE(RecordIn(records, setAside, ".X.previous", MadeFor::SetAside));
+  std::optional<testsupport::NoFreeDescriptors> none;
+  std::optional<testsupport::HeldChild> otherRun;
+  int64_t ticks = 0;
+  const std::pair<std::string, std::function<void()>> hindrances[] = {
+      {"the records folder cannot be listed",
+       [&none] {
+         fw::AroundRecordsListingForTests([&none](bool before) {
+           if (before) {
+             none.emplace();
+           } else {
+             none.reset();
+           }
+         });
+       }},
+      {"another run holds the records",
+       [&] {
+         otherRun.emplace([this](const testsupport::HeldChild::Hold& hold) {
+           const int folder = ::open(RecordsFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+           if (folder >= 0 && ::flock(folder, LOCK_EX) == 0) hold();
+         });
+         ASSERT_TRUE(otherRun->Held());
+         // Every pause of a wait lets a second go by.
+         fw::SetTestClock([&ticks] { return ticks; }, [&ticks] { ticks += 60; });
+       }},
+  };
+  for (const auto& [what, hinder] : hindrances) {
+    SCOPED_TRACE(what);
+    const std::string name = "next " + what;
+    const fw::ItemIdentity next = Made(name);
+    hinder();
+    const bool recorded = RecordIn(records, next, name, MadeFor::Working);
+    fw::AroundRecordsListingForTests(nullptr);
+    fw::SetTestClock({}, {});
+    otherRun.reset();
+
+    EXPECT_FALSE(recorded);
+    EXPECT_FALSE(records.Find(next, apps_, name));
+    EXPECT_EQ(records.Find(setAside, apps_, ".X.previous")->madeFor, MadeFor::SetAside);
+    ASSERT_TRUE(RecordIn(records, next, name, MadeFor::Working));
+    EXPECT_LT(records.Find(setAside, apps_, ".X.previous")->order, records.Find(next, apps_, name)->order);
+  }
 }
 
 // Records kept where another user could add or change one would let them name any item as the

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "framework/base/HostRoot.h"
 #include "framework/base/TestHooks.h"
 #include "framework/base/Ticks.h"
+#include "framework/base/UniqueFd.h"
 #include "framework/files/FileTree.h"
+#include "framework/files/ItemRecords.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/system/AppleEventListener.h"
 #include "framework/system/SystemQueries.h"
@@ -42,6 +45,8 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   fw::BeforeLaunchingForTests([&launching](const std::string&) { launching = true; });
   bool pollWatched = false;
   fw::WatchEventPollsForTests([&pollWatched](bool) { pollWatched = true; });
+  bool recordsListingHooked = false;
+  fw::AroundRecordsListingForTests([&recordsListingHooked](bool) { recordsListingHooked = true; });
   fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
   fw::Quit(4);
   fw::ShowURL("http://example.invalid/");
@@ -81,6 +86,15 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_FALSE(launching);
   fw::HostRoot::Set(folder.Path());  // the event folder is reached from there, not through the open /tmp
   fw::AppleEventListener listener(folder.Path() / "events", "wvtk");
+  {
+    std::filesystem::create_directory(folder.Path() / "recorded");
+    const fw::UniqueFd held(::open(folder.Path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto records = fw::ItemRecords::Open();
+    ASSERT_TRUE(records && held.Valid());
+    EXPECT_TRUE(records->Record(*fw::IdentityAt(held.Get(), "recorded"), held.Get(), folder.Path(),
+                                {{"recorded", fw::MadeFor::Working}}));
+    EXPECT_FALSE(recordsListingHooked);
+  }
   fw::HostRoot::Set("/");
   ASSERT_TRUE(listener.Listening());
   EXPECT_FALSE(listener.Receive(std::chrono::milliseconds(0)));
