@@ -46,9 +46,9 @@ bool Occupied(const fw::FolderItem& item) { return item.Exists() || item.Alias()
 
 // Takes an item beside the target off its name `name` (where it is `madeFor`), while it is the item
 // of `identity`, to a removal name, keeping the order of its record when `order` gives one.
-std::optional<fw::RecordedItem> TakeOff(const std::string& folder, const std::string& targetName,
-                                        const std::string& name, fw::MadeFor madeFor, const fw::FileIdentity& identity,
-                                        std::optional<uint64_t> order) {
+std::optional<fw::MovedItem> TakeOff(const std::string& folder, const std::string& targetName, const std::string& name,
+                                     fw::MadeFor madeFor, const fw::FileIdentity& identity,
+                                     std::optional<uint64_t> order) {
   return fw::MoveAndRecord(
       folder, {name, madeFor, identity, RemovalNames(targetName), kHiddenNames, fw::MadeFor::Removal, order});
 }
@@ -94,7 +94,7 @@ Unpacking UnpackingOf(const fw::FolderItem& archive) {
   return outcome->succeeded ? Unpacking::Succeeded : Unpacking::Failed;
 }
 
-std::optional<fw::RecordedItem> SetAside(const std::string& targetFolder) {
+std::optional<fw::MovedItem> SetAside(const std::string& targetFolder) {
   const fw::FolderItem target(targetFolder);
   const auto parent = target.Parent();
   if (!parent) return std::nullopt;
@@ -155,7 +155,7 @@ void RollBack(const Attempt& attempt) {
   const std::string folder = parent->NativePath();
   // The placed product leaves the target name before the installation set aside takes it again,
   // and is removed only then.
-  std::optional<fw::RecordedItem> placed;
+  std::optional<fw::MovedItem> placed;
   if (attempt.opened) {
     const auto outcome = fw::ZipHandler::Latest(fw::FolderItem(attempt.archivePath));
     // Only the item the unpacking placed: whatever bears its name now may be another.

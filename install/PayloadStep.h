@@ -43,9 +43,9 @@ Unpacking UnpackingOf(const fw::FolderItem& archive);
 // Moves the installation at `targetFolder` (a path text) to the first free set-aside name beside
 // it, the hidden name under which it waits while the new one is made (".<name>.previous", then
 // ".<name>.previous-1", ".<name>.previous-2", ...), in one rename that replaces nothing, and
-// records it there (fw::ItemRecords). The item set aside; none, with nothing moved, when it
-// cannot be moved.
-std::optional<fw::RecordedItem> SetAside(const std::string& targetFolder);
+// records it there (fw::ItemRecords). The item set aside, its record held for as long as the run
+// keeps it; none, with nothing moved, when it cannot be moved.
+std::optional<fw::MovedItem> SetAside(const std::string& targetFolder);
 
 // A run that ended before its product stood complete may have left the installation set aside:
 // while nothing stands under the target name, the one set aside last that a record names takes it
@@ -57,7 +57,7 @@ void RecoverSetAside(const std::string& targetFolder);
 struct Attempt {
   std::string targetFolder;                  // where the product is to stand (a patch's staging folder)
   std::string archivePath;                   // the working archive beside it
-  std::optional<fw::RecordedItem> setAside;  // the installation that stood there, waiting beside it
+  std::optional<fw::MovedItem> setAside;     // the installation that stood there, waiting beside it
   std::optional<fw::FileIdentity> made;      // the working archive, as the copy or the join wrote it
   bool opened = false;                       // the working archive went to the zip handler
 };

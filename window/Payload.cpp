@@ -49,7 +49,7 @@ void ShowInstallAborted() {
 // Clears the way for the payload: an old patch staging folder is deleted; an existing target
 // folder (after the question when the setup asks for it) is set aside, to be removed only once
 // the new product is whole. False when the step stops.
-bool ClearDestination(MorvexWindow& main, std::optional<fw::RecordedItem>& setAside) {
+bool ClearDestination(MorvexWindow& main, std::optional<fw::MovedItem>& setAside) {
   std::string& folder = main.fTargetFolder;
   if (main.fInstallationPatch) {
     folder += "Patch";
@@ -157,6 +157,8 @@ void MorvexWindow::ExpandFolder() {
     ShowInstallationFailed(*this);
     return;
   }
+  // Kept to the end of the step: it holds the record of the installation it sets aside, which no sweep
+  // of the records (this run's or another's) may drop while another user has it away from its name.
   PayloadStep::Attempt attempt;
   attempt.archivePath = base + name + ".zip";
   fTargetFolder = base + name;

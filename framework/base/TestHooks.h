@@ -78,9 +78,10 @@ void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 void AfterMakingForTests(std::function<void(const std::string& name)> afterMaking);
 // `moment` runs in each move of an item of the installer's to or from one of its names
 // (fw::MoveAndRecord, fw::PutBackSetAside), with the name the item leaves: once the move's record is
-// written and before the rename (Recorded), and once the item is renamed and before its record is let
-// go or dropped (Moved): a test kills a run there.
-enum class RecordedMoveMoment { Recorded, Moved };
+// written and before the rename (Recorded), once a put-back found the item under that name and before
+// the rename (Checked), and once the item is renamed and before its record is written again or
+// dropped (Moved): a test kills a run there, or exchanges the item.
+enum class RecordedMoveMoment { Recorded, Checked, Moved };
 void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, const std::string& name)> moment);
 
 // Item records (reset: no hook). `around` runs in each sweep of the records that a new record starts

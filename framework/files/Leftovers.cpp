@@ -100,6 +100,16 @@ std::string Failure(const std::string& what, const std::string& shown, const std
   return "cannot " + what + " \"" + ChildPathText(shown, name) + "\": " + std::strerror(error);
 }
 
+// Whether the rename that just placed an item under `placed` placed the item of `identity`. Another
+// item, which took the name `left` between the look and the rename, goes back there (to that name
+// alone).
+bool PlacedTheItem(int folder, const std::string& folderPath, const std::string& left, const std::string& placed,
+                   const ItemIdentity& identity) {
+  if (IdentityAt(folder, placed) == identity) return true;
+  ExclusiveMoveAt(folder, placed, folder, folderPath, OnlyName(left), 1);
+  return false;
+}
+
 }  // namespace
 
 InUseMark::InUseMark(InUseMark&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -210,15 +220,15 @@ std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const Nam
   return found;
 }
 
-std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const RecordedMove& move) {
+std::optional<MovedItem> MoveAndRecord(const std::string& folderPath, const RecordedMove& move) {
   const std::filesystem::path place = HostRoot::ToHost(folderPath);
   const UniqueFd folder(OpenFolder(place));
   const auto records = ItemRecords::Open();
   if (!folder.Valid() || !records) return std::nullopt;
   const auto before = IdentityAt(folder.Get(), move.name);
   if (!before || (move.identity && before->item != *move.identity)) return std::nullopt;
-  // The record of the name tried last: held until the move is done, so that no sweep takes it for
-  // a stale one while the item is on its way.
+  // The record of the name tried last: held from then on, so that no sweep takes it for a stale one
+  // while the item is on its way, nor while the run keeps it.
   std::optional<ItemRecords::Held> held;
   const auto moved = ExclusiveMoveAt(
       folder.Get(), move.name, folder.Get(), folderPath, move.to, move.attempts, [&](const std::string& to) {
@@ -230,12 +240,7 @@ std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const R
         AtMoment(RecordedMoveMoment::Recorded, move.name);
         return NameVerdict::Try;
       });
-  if (!moved.name) return std::nullopt;
-  if (IdentityAt(folder.Get(), *moved.name) != before) {
-    // Another item took the name between the look and the rename: it goes back.
-    ExclusiveMoveAt(folder.Get(), *moved.name, folder.Get(), folderPath, OnlyName(move.name), 1);
-    return std::nullopt;
-  }
+  if (!moved.name || !PlacedTheItem(folder.Get(), folderPath, move.name, *moved.name, *before)) return std::nullopt;
   AtMoment(RecordedMoveMoment::Moved, move.name);
   const uint64_t order = held->Order();
   // What the item was at the name it left must not outlive the move: renamed back there (by
@@ -243,13 +248,16 @@ std::optional<RecordedItem> MoveAndRecord(const std::string& folderPath, const R
   if (move.madeFor != MadeFor::None &&
       !(held = records->Record(*before, folder.Get(), place, {{*moved.name, move.becomes}}, order)))
     return std::nullopt;
-  return RecordedItem{*moved.name, *before, move.becomes, order};
+  return MovedItem{{*moved.name, *before, move.becomes, order}, std::move(*held)};
 }
 
 bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName) {
   const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
   if (!folder.Valid() || IdentityAt(folder.Get(), item.name) != item.identity) return false;
-  if (!ExclusiveMoveAt(folder.Get(), item.name, folder.Get(), folderPath, OnlyName(newName), 1).name) return false;
+  AtMoment(RecordedMoveMoment::Checked, item.name);
+  if (!ExclusiveMoveAt(folder.Get(), item.name, folder.Get(), folderPath, OnlyName(newName), 1).name ||
+      !PlacedTheItem(folder.Get(), folderPath, item.name, newName, item.identity))
+    return false;
   AtMoment(RecordedMoveMoment::Moved, item.name);
   if (const auto records = ItemRecords::Open()) records->Drop(item.identity);
   return true;

@@ -66,6 +66,18 @@ other_window() {
   others "$1" "$2" | head -1
 }
 
+# message_of PID WINDOW WHAT: waits for a message of that process besides its window WINDOW (the first of
+# others) and prints its id; fails (through the driver's fail) when the process, which WHAT names, ends
+# without one.
+message_of() {
+  echo "waiting for the message of $3" >&2
+  until found=$(other_window "$1" "$2") && [ -n "$found" ]; do
+    kill -0 "$1" 2>/dev/null || fail "$3 ended without a message"
+    sleep 0.1
+  done
+  echo "$found"
+}
+
 # quit_with_ctrl_q ID: types Ctrl-Q into that window and waits for the installer ($PID) to end; fails
 # (through the driver's fail) unless it ends with 0.
 quit_with_ctrl_q() {

@@ -132,6 +132,27 @@ class PayloadSources : public testing::Test {
     killed.Kill();
   }
 
+  // Lets another user (nobody) rename items in the Applications folder, as its admin group may, and
+  // gives them a folder of theirs there, "Theirs".
+  void SharedWithAnotherUser() const {
+    fs::permissions(root_.Path(), fs::perms(0755));
+    fs::create_directories(Host("/Applications"));
+    testsupport::ShareWithUnprivilegedGroup(Host("/Applications"));
+    const fs::path theirs = Host("/Applications/Theirs");
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser([&theirs] {
+      if (::mkdir(theirs.c_str(), 0755) != 0) return false;
+      testsupport::WriteBytes(theirs / "mine", "theirs");
+      return true;
+    }));
+  }
+  // The other user exchanges their folder with the installation set aside, or back.
+  void ExchangedByTheOtherUser() const {
+    const fs::path setAside = Host("/Applications/.Product.previous");
+    const fs::path theirs = Host("/Applications/Theirs");
+    ASSERT_TRUE(testsupport::AsUnprivilegedUser(
+        [&] { return ::renameat2(AT_FDCWD, setAside.c_str(), AT_FDCWD, theirs.c_str(), RENAME_EXCHANGE) == 0; }));
+  }
+
   testsupport::TempFolder root_;
 };
 
@@ -629,6 +650,61 @@ TEST_F(PayloadSources, AMoveThatMetAnotherItemOrATakenNameMovesNothing) {
   fs::remove_all(Host("/Applications/Product"));
   PayloadStep::RecoverSetAside(attempt.targetFolder);
   EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
+}
+
+// A put-back whose set-aside another user exchanged for a folder of theirs between its look and its
+// rename gives that folder back its name, and keeps the installation's record: once they exchange
+// back, the next run puts the installation back, and their folder stays theirs.
+TEST_F(PayloadSources, APutBackThatMovedAnotherItemGivesItBackAndKeepsTheRecord) {
+  SharedWithAnotherUser();
+  const Tree old = Installed("old");
+  const std::string target = "/Applications/Product";
+  PayloadStep::Attempt attempt;
+  attempt.targetFolder = target;
+  attempt.setAside = PayloadStep::SetAside(target);
+  ASSERT_TRUE(attempt.setAside);
+  fw::AroundRecordedMoveForTests([this](fw::RecordedMoveMoment moment, const std::string&) {
+    if (moment != fw::RecordedMoveMoment::Checked) return;
+    fw::AroundRecordedMoveForTests(nullptr);
+    ExchangedByTheOtherUser();
+  });
+
+  PayloadStep::RollBack(attempt);
+
+  EXPECT_EQ(Names(), (std::vector<std::string>{".Product.previous", "Theirs"}));
+  EXPECT_EQ(Snapshot(Host("/Applications/Theirs")), old);
+  ExchangedByTheOtherUser();
+  attempt = {};  // the run ends
+  PayloadStep::RecoverSetAside(target);
+  ASSERT_TRUE(fs::is_directory(Host(target)));
+  EXPECT_EQ(Snapshot(Host(target)), old);
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Theirs/mine")), "theirs");
+}
+
+// A run holds the record of the installation it set aside: another run's sweep while another user
+// has it away from its names keeps it, and once they exchange it back, the next run puts it back.
+TEST_F(PayloadSources, ARunHoldsTheRecordOfItsSetAside) {
+  SharedWithAnotherUser();
+  const Tree old = Installed("old");
+  const std::string target = "/Applications/Product";
+  testsupport::HeldChild first([&target](const testsupport::HeldChild::Hold& hold) {
+    const auto setAside = PayloadStep::SetAside(target);
+    if (setAside) hold();
+  });
+  ASSERT_TRUE(first.Held());
+  ExchangedByTheOtherUser();
+  // A second run on another target records an item of its own, and sweeps the records.
+  const auto made = fw::MakeMarked("/Applications", fw::NewItemKind::Folder,
+                                   fw::NumberedName(".Other.zip.unpacking", ""), 1, fw::MadeFor::Staging);
+  ASSERT_TRUE(made.mark);
+  ExchangedByTheOtherUser();
+  first.Kill();
+
+  PayloadStep::RecoverSetAside(target);
+
+  ASSERT_TRUE(fs::is_directory(Host(target)));
+  EXPECT_EQ(Snapshot(Host(target)), old);
+  EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Theirs/mine")), "theirs");
 }
 
 }  // namespace
