@@ -20,12 +20,14 @@
 #include "framework/base/UniqueFd.h"
 #include "framework/files/ItemRecords.h"
 #include "framework/files/Leftovers.h"
+#include "framework/files/UserFolders.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/system/Shell.h"
 #include "install/PayloadStep.h"
 #include "setup/Scrambler.h"
 #include "tests/support/FileFixtures.h"
 #include "tests/support/HeldChild.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -592,6 +594,8 @@ TEST_F(PayloadSources, AKillAtAnyMomentOfAMoveLeavesNothingUnrecorded) {
       fs::remove_all(Host("/Applications/Product"));
       PayloadStep::RecoverSetAside(attempt.targetFolder);
     }
+    // Checked first: a snapshot of nothing throws, and an exception shows no row.
+    ASSERT_TRUE(fs::is_directory(Host("/Applications/Product"))) << testing::PrintToString(Names());
     EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
     EXPECT_EQ(Names(), std::vector<std::string>{"Product"});
   }
@@ -649,6 +653,27 @@ TEST_F(PayloadSources, AMoveThatMetAnotherItemOrATakenNameMovesNothing) {
   EXPECT_EQ(testsupport::ReadFile(Host("/Applications/Product/theirs")), "another user's");
   fs::remove_all(Host("/Applications/Product"));
   PayloadStep::RecoverSetAside(attempt.targetFolder);
+  EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
+}
+
+// A record that cannot be written (the home folder's disk is full) stops the move it was for: the
+// installation is not set aside unrecorded, and stays as it was under its name.
+TEST_F(PayloadSources, ARecordThatCannotBeWrittenStopsTheMove) {
+  const Tree old = Installed("old");
+  // The disk holds the private folders, its filler beside the records folder, where no sweep of the
+  // records takes it for a stray record.
+  const fs::path privateFolders = Host(fw::UserHomeText() + "/.cache/vornel");
+  fs::create_directories(privateFolders);
+  const testsupport::SmallDisk disk(privateFolders, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  fs::permissions(privateFolders, fs::perms(0700));
+  ASSERT_TRUE(fw::ItemRecords::Open());  // the records folder, made
+  ASSERT_TRUE(disk.LeaveFree(0));
+
+  EXPECT_FALSE(PayloadStep::SetAside("/Applications/Product"));
+
+  EXPECT_EQ(Names(), std::vector<std::string>{"Product"});
+  ASSERT_TRUE(fs::is_directory(Host("/Applications/Product")));
   EXPECT_EQ(Snapshot(Host("/Applications/Product")), old);
 }
 
