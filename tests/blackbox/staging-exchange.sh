@@ -6,7 +6,9 @@
 #   staging-exchange.sh INSTALLER MAKE-BUNDLE EXCHANGER ARTIFACT-FOLDER
 # Three rounds. In each the user's folder must stay as it was, nothing of it may show in Applications,
 # and the install must end either with the new product, its own content only, or with "Installation
-# Failed" (kept as a screenshot) and the old installation back. The installer must end with 0.
+# Failed" (kept as a screenshot) and the old installation back. The installer must end with 0. A round
+# in which the other user made no exchange (on a loaded machine the staging folder may come and go
+# before they get the processor) proves nothing: it is run again, five times at the most.
 set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
@@ -38,13 +40,20 @@ outer)
   BUNDLE=$(SAMPLE_FILLER_MIB=4 "$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" \
     "$ROOT/Users/$LOGIN/Desktop" | tail -1)
   OLD="$APPS/Sample Product"
-  for ROUND in 1 2 3; do
+  ROUND=1
+  ATTEMPT=1
+  while [ "$ROUND" -le 3 ]; do
     rm -rf "$OLD" "$APPS/.exchanger-link" "$APPS"/.Sample*
     mkdir -p "$OLD"
     printf 'Sample Product 1.0\n' >"$OLD/README.txt"
     setpriv --reuid=nobody --regid=nogroup --clear-groups \
       "$EXCHANGER" "$APPS" ".Sample Product.zip.unpacking" "$PRIVATE" >"$ROOT/exchanges" &
     EXCHANGE=$!
+    # Its link stands once it is ready.
+    until [ -L "$APPS/.exchanger-link" ]; do
+      kill -0 "$EXCHANGE" 2>/dev/null || { echo "FAIL: the exchanger did not start" >&2; exit 1; }
+      sleep 0.05
+    done
     STATUS=0
     VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" ROUND=$ROUND STAGE=inside \
       xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@" >"$ROOT/outcome" || STATUS=$?
@@ -52,7 +61,6 @@ outer)
     wait "$EXCHANGE" || true
     [ "$STATUS" -eq 0 ] || exit "$STATUS"
     OUTCOME=$(cat "$ROOT/outcome")
-    [ "$(cat "$ROOT/exchanges")" -gt 0 ] || { echo "FAIL: round $ROUND: the other user exchanged nothing" >&2; exit 1; }
     [ "$(cd "$PRIVATE" && ls -lAR --time-style=+%s . | sha256sum)" = "$PRIVATE_BEFORE" ] ||
       { echo "FAIL: round $ROUND: the user's folder changed: $(ls -lAR "$PRIVATE")" >&2; exit 1; }
     # Nothing of the user's folder in Applications, links not followed.
@@ -69,6 +77,14 @@ outer)
       *) echo "FAIL: round $ROUND: no outcome" >&2; exit 1 ;;
     esac
     echo "round $ROUND: $OUTCOME after $(cat "$ROOT/exchanges") exchanges; the user's folder is as it was"
+    if [ "$(cat "$ROOT/exchanges")" -eq 0 ]; then
+      [ "$ATTEMPT" -lt 5 ] || { echo "FAIL: round $ROUND: the other user exchanged nothing in 5 attempts" >&2; exit 1; }
+      echo "round $ROUND proves nothing without an exchange: run again"
+      ATTEMPT=$((ATTEMPT + 1))
+    else
+      ROUND=$((ROUND + 1))
+      ATTEMPT=1
+    fi
   done
   echo "ok: staging-exchange; screenshots $ARTIFACTS/staging-exchange-*.png"
   ;;
@@ -77,8 +93,8 @@ inside)
   . "$HERE/windows.sh"
   "$EXE" &
   PID=$!
-  WID=$(shown "Sample Product Installer" "staging-exchange-$ROUND")
-  to_the_payload "$WID" "staging-exchange-$ROUND"
+  WID=$(shown "Sample Product Installer" "staging-exchange-$ROUND" "$PID")
+  to_the_payload "$WID" "staging-exchange-$ROUND" "$PID"
   # Either the installer ends on its own, the product installed, or a message box says it failed.
   OUTCOME=installed
   while kill -0 "$PID" 2>/dev/null; do
