@@ -1,11 +1,14 @@
 // The payload step on real bundles: the product unpacked from "Data2" into real folders below a
 // host root, the questions and messages answered by the scripted user.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -18,6 +21,7 @@
 #include "framework/base/TestHooks.h"
 #include "framework/base/Ticks.h"
 #include "framework/files/HeldFolder.h"
+#include "framework/files/Leftovers.h"
 #include "framework/files/SpecialFolder.h"
 #include "framework/files/TargetLock.h"
 #include "framework/files/UserFolders.h"
@@ -544,6 +548,51 @@ TEST_F(Payload, FoldersOfTheUsersRenamedIntoTheInstallersNamesAreNeitherRemovedN
   Tree beside = Applications();
   std::erase_if(beside, [](const auto& item) { return item.first.starts_with("Sample Product"); });
   EXPECT_EQ(beside, renamed);
+}
+
+// The step holds the record of the installation it set aside to its end: when the payload fails and
+// another user exchanges the installation with a folder of theirs just before it is put back, a run's
+// sweep of the records meanwhile keeps its record, the folder goes back to its name, and once they
+// exchange back, the next run puts the installation back.
+TEST_F(Payload, TheStepHoldsTheRecordOfTheInstallationItSetAside) {
+  fs::permissions(root_.Path(), fs::perms(0755));
+  const fs::path apps = Host("/Applications");
+  testsupport::ShareWithUnprivilegedGroup(apps);
+  root_.Write("Applications/Sample Product/old file", "old");
+  const Tree old = Snapshot(Host(kProduct));
+  fs::create_directories(Host("/Users/Shared"));
+  const auto exchange = [&apps] {
+    return testsupport::AsUnprivilegedUser([&apps] {
+      return ::renameat2(AT_FDCWD, (apps / ".Sample Product.previous").c_str(), AT_FDCWD, (apps / "Theirs").c_str(),
+                         RENAME_EXCHANGE) == 0;
+    });
+  };
+  ASSERT_TRUE(testsupport::AsUnprivilegedUser([&apps] {
+    if (::mkdir((apps / "Theirs").c_str(), 0755) != 0) return false;
+    testsupport::WriteBytes(apps / "Theirs/mine", "theirs");
+    return true;
+  }));
+  testsupport::WriteBytes(WriteInstaller(Contents()).resources / "Data2", ViewConst::Encrypt("no zip"));
+  bool exchanged = false;
+  fw::AroundRecordedMoveForTests([&](fw::RecordedMoveMoment moment, const std::string&) {
+    if (moment != fw::RecordedMoveMoment::Checked) return;
+    fw::AroundRecordedMoveForTests(nullptr);
+    exchanged = exchange();
+    // A run's record of an item of its own, which first sweeps the records.
+    fw::MakeMarked("/Users/Shared", fw::NewItemKind::Folder, fw::NumberedName("Made", ""), 1, fw::MadeFor::Staging);
+  });
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+
+  Window().ExpandFolder();
+
+  EXPECT_EQ(Messages(user), std::vector<std::string>{"Installation Failed"});
+  ASSERT_TRUE(exchanged);
+  EXPECT_EQ(Snapshot(apps / "Theirs"), old);
+  ASSERT_TRUE(exchange());
+  PayloadStep::RecoverSetAside(kProduct);
+  ASSERT_EQ(Names(apps), (std::vector<std::string>{"Sample Product", "Theirs"}));
+  EXPECT_EQ(Snapshot(Host(kProduct)), old);
 }
 
 // After a complete install nothing of the installer's own is left beside the product or in the
