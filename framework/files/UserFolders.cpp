@@ -77,9 +77,10 @@ std::optional<std::string> LinkTarget(int link) {
 }
 
 // The walk from a folder the user may trust down to a private folder. Every folder on the way is
-// the user's or root's, and no one else may put, rename or remove anything in it: no write for
-// others, and for the group only when it is the user's private group. Another user could
-// otherwise move the private folder away and put one of theirs in its place.
+// the user's or root's, and no one else may rename or remove anything in it: no write for others,
+// and for the group only when it is the user's private group, or the sticky bit (a shared temporary
+// folder). Another user could otherwise move the private folder away and put one of theirs in its
+// place.
 class PrivateWalk {
  public:
   explicit PrivateWalk(bool makeMissing) : makeMissing_(makeMissing), privateGroup_(PrivateGroup()) {}
@@ -109,7 +110,7 @@ class PrivateWalk {
         }
         continue;
       }
-      if (!S_ISDIR(info.st_mode) || !OnTheWay(info)) return UniqueFd();
+      if (!OnTheWay(info)) return UniqueFd();
       current = std::move(next);
     }
     if (!UsersAlone(current.Get())) return UniqueFd();
@@ -119,13 +120,18 @@ class PrivateWalk {
  private:
   static bool OwnedByUserOrRoot(const struct stat& info) { return info.st_uid == ::geteuid() || info.st_uid == 0; }
 
+  // In a sticky folder of the user's or root's only an entry's owner, the folder's owner or root may
+  // rename or remove the entry, whoever may write the folder; what stands at the next name is then
+  // checked as every level is, so a name another user took there first ends the walk.
   bool OnTheWay(const struct stat& info) const {
-    if (!OwnedByUserOrRoot(info) || (info.st_mode & S_IWOTH) != 0) return false;
+    if (!S_ISDIR(info.st_mode) || !OwnedByUserOrRoot(info)) return false;
+    if ((info.st_mode & S_ISVTX) != 0) return true;
+    if ((info.st_mode & S_IWOTH) != 0) return false;
     return (info.st_mode & S_IWGRP) == 0 || info.st_gid == privateGroup_;
   }
   bool OnTheWay(int folder) const {
     struct stat info {};
-    return ::fstat(folder, &info) == 0 && S_ISDIR(info.st_mode) && OnTheWay(info);
+    return ::fstat(folder, &info) == 0 && OnTheWay(info);
   }
 
   // The item under `name`, a link as itself; a missing one made as a private folder when asked.

@@ -16,11 +16,12 @@ std::string UserHomeText();
 // The private folders are reached by descriptor from the home folder down (a folder that is not
 // below it from the host root down, else from "/"; the levels above are not the user's to answer
 // for). Every folder on the way is owned by the user or root and writable by no other user, by the
-// group only when it is the user's private group (the primary group bearing the user's name); a
-// link on the way is followed only when the user or root owns it, and what it leads to is walked
-// by the same rules, from "/" when its target is absolute. The home folder of another user is thus
-// never on the way. Another user who may change a folder on the way could otherwise move a private
-// folder away and put one of theirs in its place.
+// group only when it is the user's private group (the primary group bearing the user's name), by
+// anyone when it bears the sticky bit (a shared temporary folder, where no one else may rename or
+// remove what the user made there); a link on the way is followed only when the user or root owns
+// it, and what it leads to is walked by the same rules, from "/" when its target is absolute. The
+// home folder of another user is thus never on the way. Another user who may change a folder on
+// the way could otherwise move a private folder away and put one of theirs in its place.
 
 // Creates each missing level of `path` with mode 0700, each relative to the level above, so no
 // other user can see into a folder we made; nothing is made below a level that fails the walk.

@@ -114,22 +114,7 @@ inside)
   sleep 0.3
   xdotool key --clearmodifiers Return   # Continue, with the option
   # Every message box is kept and answered with OK until the installer ends on its own.
-  MESSAGES=0
-  while kill -0 "$PID" 2>/dev/null; do
-    MESSAGE=$(other_window "$PID" "$WID")
-    if [ -n "$MESSAGE" ]; then
-      MESSAGES=$((MESSAGES + 1))
-      sleep 0.5
-      import -window root "$ARTIFACTS/$NAME-message-$MESSAGES.png"
-      xdotool windowfocus --sync "$MESSAGE"
-      xdotool key --clearmodifiers Return   # OK
-      while xdotool search --onlyvisible --pid "$PID" 2>/dev/null | grep -qx "$MESSAGE"; do sleep 0.1; done
-    fi
-    sleep 0.1
-  done
-  STATUS=0
-  wait "$PID" || STATUS=$?
-  [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+  answer_until_it_ends "$PID" "$WID" "$NAME"
   echo "$MESSAGES"
   ;;
 esac

@@ -88,3 +88,26 @@ quit_with_ctrl_q() {
   wait "$PID" || STATUS=$?
   [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after Ctrl-Q"
 }
+
+# answer_until_it_ends PID WINDOW NAME: waits for that installer to end, answering each message it shows
+# (a window besides WINDOW) with OK, each kept as a screenshot NAME-message-N.png; fails (through the
+# driver's fail) unless it ends with 0. MESSAGES then holds how many it answered.
+answer_until_it_ends() {
+  echo "waiting for the installer to end, answering its messages" >&2
+  MESSAGES=0
+  while kill -0 "$1" 2>/dev/null; do
+    MESSAGE=$(other_window "$1" "$2")
+    if [ -n "$MESSAGE" ]; then
+      MESSAGES=$((MESSAGES + 1))
+      sleep 0.5
+      import -window root "$ARTIFACTS/$3-message-$MESSAGES.png"
+      xdotool windowfocus --sync "$MESSAGE" key --clearmodifiers Return   # OK
+      # Counted once: gone before the next look.
+      while others "$1" "$2" | grep -qx "$MESSAGE"; do sleep 0.1; done
+    fi
+    sleep 0.1
+  done
+  STATUS=0
+  wait "$1" || STATUS=$?
+  [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+}

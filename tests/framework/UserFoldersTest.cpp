@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -59,8 +61,21 @@ TEST_F(PrivateItems, AFolderIsTheUsersAloneOnlyWhenOwnedAndClosedToEveryoneElse)
   const fs::path other = Shared() / "other";
   MadeByAnotherUser([other] { return ::mkdir(other.c_str(), 0700) == 0; });
   fs::create_directory_symlink(Mine(), root_.Path() / "link");
-  fs::create_directory(Shared() / "ours");
-  fs::permissions(Shared() / "ours", fs::perms(0700));
+  // Ours in the shared folder, in one open to all without the sticky bit, and in another user's
+  // sticky folder (made in the shared folder, and moved beside it).
+  const fs::path open = root_.Path() / "open";
+  const fs::path theirs = root_.Path() / "theirs";
+  MadeByAnotherUser([this] {
+    const fs::path made = Shared() / "theirs";
+    return ::mkdir(made.c_str(), 0700) == 0 && ::chmod(made.c_str(), 01777) == 0;
+  });
+  fs::rename(Shared() / "theirs", theirs);
+  fs::create_directory(open);
+  fs::permissions(open, fs::perms(0777));
+  for (const fs::path& folder : {Shared(), open, theirs}) {
+    fs::create_directory(folder / "ours");
+    fs::permissions(folder / "ours", fs::perms(0700));
+  }
   struct Case {
     const char* name;
     fs::path folder;
@@ -74,7 +89,9 @@ TEST_F(PrivateItems, AFolderIsTheUsersAloneOnlyWhenOwnedAndClosedToEveryoneElse)
       {"enterable by others", Mine(), 0701, false},
       {"writable by everyone", Mine(), 0777, false},
       {"another user's, however closed", other, 0, false},
-      {"ours, in a folder every user may write", Shared() / "ours", 0, false},
+      {"ours, in root's sticky folder every user may write", Shared() / "ours", 0, true},
+      {"ours, in a folder every user may write without the sticky bit", open / "ours", 0, false},
+      {"ours, in another user's sticky folder every user may write", theirs / "ours", 0, false},
       {"a link to a private folder", root_.Path() / "link", 0, false},
       {"the link named with a trailing slash", (root_.Path() / "link").string() + "/", 0, false},
       {"a file", Mine() / "text", 0, false},
@@ -87,6 +104,16 @@ TEST_F(PrivateItems, AFolderIsTheUsersAloneOnlyWhenOwnedAndClosedToEveryoneElse)
     const int fd = fw::OpenPrivateFolder(c.folder);
     EXPECT_EQ(fd >= 0, c.alone);
     if (fd >= 0) ::close(fd);
+    if (c.alone) {
+      // The same folder, made the unprivileged user's: the levels above are root's to them.
+      const passwd* nobody = ::getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr);
+      ASSERT_EQ(::chown(c.folder.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+      const fs::path folder = c.folder;
+      EXPECT_TRUE(testsupport::AsUnprivilegedUser([folder] { return fw::IsPrivateFolder(folder); }))
+          << "walked by an unprivileged user";
+      ASSERT_EQ(::chown(c.folder.c_str(), ::geteuid(), ::getegid()), 0);
+    }
     ::chmod(Mine().c_str(), 0700);
   }
 }
@@ -152,27 +179,59 @@ std::optional<gid_t> UsersPrivateGroup() {
   return primary;
 }
 
-// The levels from the home folder down to the state folders, below the host root of PrivateItems; the
-// other user makes things in its shared folder, from where the user's own renames take them into the
-// home folder, as they keep their owner.
+// The levels from the home folder down to the state folders, below the host root of PrivateItems, of
+// the user who walks them: the tests' own, or the unprivileged user, whose home folder the tests make
+// and hand over. The other user makes things in its shared folder, from where the user's own renames
+// take them into the home folder, as they keep their owner.
 class HomeWalk : public PrivateItems {
  protected:
+  struct Walker {
+    std::string login;
+    uid_t uid;
+    gid_t gid;
+  };
   void SetUp() override {
     PrivateItems::SetUp();
     fs::create_directories(Store());
+    walker_ = WalkerOf(::getpwuid(::geteuid()));
   }
-  fs::path Home() const { return fw::HostRoot::ToHost(fw::UserHomeText()); }
+  static Walker WalkerOf(const passwd* user) {
+    if (user == nullptr) throw std::runtime_error("no password database entry");
+    return {user->pw_name, user->pw_uid, user->pw_gid};
+  }
+  // From here on the unprivileged user walks.
+  void WalkAsUnprivilegedUser() { walker_ = WalkerOf(::getpwnam("nobody")); }
+
+  fs::path Home() const { return root_.Path() / "Users" / walker_.login; }
   fs::path Vornel() const { return Home() / ".cache/vornel"; }
-  // A place beside the home folder that a linked ".cache" leads to, reached from it as "../../store".
+  // A place of the user's beside the home folder that a linked ".cache" leads to, reached from it as
+  // "../../store".
   fs::path Store() const { return root_.Path() / "store"; }
-  // A fresh home folder of the user's (0755) with its ".cache/vornel" levels (0700) and nothing else.
+  // A fresh home folder of the user's (0755) with its ".cache/vornel" levels (0700) and nothing else;
+  // the shared folder root's again, with the sticky bit, and empty.
   void FreshHome() const {
     fs::remove_all(Home());
     fs::remove_all(Store() / "cache");
     for (const auto& entry : fs::directory_iterator(Shared())) fs::remove_all(entry.path());
+    ASSERT_EQ(::chown(Shared().c_str(), 0, 0), 0);
+    fs::permissions(Shared(), fs::perms(01777));
     fs::create_directories(Home());
     fs::permissions(Home(), fs::perms(0755));
     fw::MakePrivateFolders(Vornel());
+    TheWalkersOwn(Store());
+    TheWalkersOwn(Home());
+  }
+  // `item`, and all in it when it is a folder, the walker's (without following a link).
+  void TheWalkersOwn(const fs::path& item) const {
+    if (!fs::exists(fs::symlink_status(item))) return;
+    ASSERT_EQ(::lchown(item.c_str(), walker_.uid, walker_.gid), 0) << item;
+    if (!fs::is_directory(fs::symlink_status(item))) return;
+    for (const auto& entry : fs::recursive_directory_iterator(item))
+      ASSERT_EQ(::lchown(entry.path().c_str(), walker_.uid, walker_.gid), 0) << entry.path();
+  }
+  // What the arrangement made or moved for the user, made by the tests' own user, is the walker's.
+  void MadeTheWalkers() const {
+    for (const fs::path& item : {Home(), Store() / "cache", Shared() / "cache"}) TheWalkersOwn(item);
   }
   // ".cache" as a link of the user's to `target`.
   void LinkCache(const fs::path& target) const {
@@ -188,13 +247,33 @@ class HomeWalk : public PrivateItems {
     fs::remove_all(place);
     fs::rename(made, place);
   }
+
+  Walker walker_;
 };
 
+// Why the state folder "locks" that the walk opens is not the folder `made`, private and the
+// effective user's; empty when it is.
+std::string WhyNotTheLocksMadeAt(const fs::path& made) {
+  const fw::UniqueFd folder(fw::OpenPrivateStateFolder("locks"));
+  struct stat madeInfo {};
+  struct stat opened {};
+  if (!folder.Valid()) return "refused";
+  if (::stat(made.c_str(), &madeInfo) != 0) return made.string() + " was not made";
+  if (::fstat(folder.Get(), &opened) != 0 || opened.st_ino != madeInfo.st_ino)
+    return "the descriptor is another folder";
+  if ((madeInfo.st_mode & 07777) != 0700 || madeInfo.st_uid != ::geteuid()) return "not made private";
+  return std::string();
+}
+
 // Each level from the home folder down must be the user's or root's and changeable by no one else,
-// a link followed only when the user or root made it, and what it leads to checked as well.
-// Refused, the state folder is not made below the level that failed.
+// a link followed only when the user or root made it, and what it leads to checked as well; a
+// folder that others may write is on the way when it bears the sticky bit and is the user's or
+// root's, as a shared temporary folder is. Refused, the state folder is not made below the level
+// that failed. The working ways are walked by an unprivileged user too.
 TEST_F(HomeWalk, EveryLevelFromTheHomeFolderDownIsTheUsersOrRootsAlone) {
-  const auto privateGroup = UsersPrivateGroup();
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t otherUser = nobody->pw_uid;
   const group* nogroup = ::getgrnam("nogroup");
   ASSERT_NE(nogroup, nullptr);
   const gid_t otherGroup = nogroup->gr_gid;
@@ -202,79 +281,121 @@ TEST_F(HomeWalk, EveryLevelFromTheHomeFolderDownIsTheUsersOrRootsAlone) {
     const char* name;
     std::function<void()> arrange;
     bool passes;
-    fs::path made;  // where the state folder is made when it passes; never made when refused
+    std::function<fs::path()> made;  // where the state folder is made when it passes; never made when refused
+  };
+  const auto inShared = [this] { return Shared() / "cache/vornel/locks"; };
+  // ".cache" moved into the shared folder, and a link of the user's to it.
+  const auto cacheInShared = [this] {
+    fs::rename(Home() / ".cache", Shared() / "cache");
+    LinkCache(Shared() / "cache");
   };
   const std::vector<Case> cases = {
-      {"a home folder of the user's, 0755", [] {}, true, Vornel() / "locks"},
+      {"a home folder of the user's, 0755", [] {}, true, [this] { return Vornel() / "locks"; }},
       {"a home folder made by another user",
        [&] {
          MovedInFromAnotherUser("home", Home(), [](const fs::path& made) { return ::mkdir(made.c_str(), 0755) == 0; });
        },
-       false, Home() / ".cache"},
+       false, [this] { return Home() / ".cache"; }},
       {"\".cache/vornel\" made by another user, open to all (0777)",
        [&] {
          MovedInFromAnotherUser("vornel", Vornel(), [](const fs::path& made) {
            return ::mkdir(made.c_str(), 0777) == 0 && ::chmod(made.c_str(), 0777) == 0;
          });
        },
-       false, Vornel() / "locks"},
+       false, [this] { return Vornel() / "locks"; }},
       {"\".cache\" writable by another group",
        [&] {
          ASSERT_EQ(::chown((Home() / ".cache").c_str(), static_cast<uid_t>(-1), otherGroup), 0);
          fs::permissions(Home() / ".cache", fs::perms(0770));
        },
-       false, Vornel() / "locks"},
+       false, [this] { return Vornel() / "locks"; }},
       {"\".cache\" a link of the user's to a private folder",
        [&] {
          fs::rename(Home() / ".cache", Store() / "cache");
          LinkCache("../../store/cache");
        },
-       true, Store() / "cache/vornel/locks"},
+       true, [this] { return Store() / "cache/vornel/locks"; }},
       {"\".cache\" a link of the user's to a folder not made yet", [&] { LinkCache("../../store/cache"); }, true,
-       Store() / "cache/vornel/locks"},
+       [this] { return Store() / "cache/vornel/locks"; }},
       {"\".cache\" a link made by another user to a private folder of the user's",
        [&] {
          fs::rename(Home() / ".cache", Store() / "cache");
          MovedInFromAnotherUser("cache", Home() / ".cache",
                                 [](const fs::path& made) { return ::symlink("../../store/cache", made.c_str()) == 0; });
        },
-       false, Store() / "cache/vornel/locks"},
-      {"\".cache\" a link of the user's to a private folder in a folder open to all",
+       false, [this] { return Store() / "cache/vornel/locks"; }},
+      {"\".cache\" a link of the user's to a private folder in root's sticky folder open to all", cacheInShared, true,
+       inShared},
+      {"the same, the link's target not there yet (a temporary folder after a restart)",
+       [&] { LinkCache(Shared() / "cache"); }, true, inShared},
+      {"the same in a sticky folder open to all of the user's own",
        [&] {
-         fs::rename(Home() / ".cache", Shared() / "cache");
-         LinkCache(Shared() / "cache");
+         ASSERT_EQ(::chown(Shared().c_str(), walker_.uid, walker_.gid), 0);
+         fs::permissions(Shared(), fs::perms(01777));
+         cacheInShared();
        },
-       false, Shared() / "cache/vornel/locks"},
-      {"\".cache\" a link to itself", [&] { LinkCache(".cache"); }, false, Home() / "vornel"},
+       true, inShared},
+      {"the same in a folder open to all without the sticky bit",
+       [&] {
+         fs::permissions(Shared(), fs::perms(0777));
+         cacheInShared();
+       },
+       false, inShared},
+      {"the same in another user's sticky folder open to all",
+       [&] {
+         ASSERT_EQ(::chown(Shared().c_str(), otherUser, otherGroup), 0);
+         fs::permissions(Shared(), fs::perms(01777));
+         cacheInShared();
+       },
+       false, inShared},
+      {"the same, its name taken there first by another user",
+       [&] {
+         const fs::path taken = Shared() / "cache";
+         ASSERT_TRUE(testsupport::AsUnprivilegedUser([taken] { return ::mkdir(taken.c_str(), 0777) == 0; }));
+         LinkCache(taken);
+       },
+       false, [this] { return Shared() / "cache/vornel"; }},
+      {"\".cache\" a link to itself", [&] { LinkCache(".cache"); }, false, [this] { return Home() / "vornel"; }},
       {"\".cache\" and \"loop\" links to each other",
        [&] {
          LinkCache("loop");
          fs::create_directory_symlink(".cache/vornel", Home() / "loop");
        },
-       false, Home() / "vornel"},
+       false, [this] { return Home() / "vornel"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FreshHome();
     c.arrange();
-    const fw::UniqueFd folder(fw::OpenPrivateStateFolder("locks"));
-    EXPECT_EQ(folder.Valid(), c.passes);
-    if (folder.Valid() != c.passes) continue;
     if (c.passes) {
-      struct stat made {};
-      ASSERT_EQ(::stat(c.made.c_str(), &made), 0);
-      struct stat opened {};
-      ASSERT_EQ(::fstat(folder.Get(), &opened), 0);
-      EXPECT_EQ(opened.st_ino, made.st_ino) << "the descriptor is the folder made";
-      EXPECT_EQ(made.st_mode & 07777, 0700u);
+      EXPECT_EQ(WhyNotTheLocksMadeAt(c.made()), "");
     } else {
-      EXPECT_FALSE(fs::exists(fs::symlink_status(c.made))) << c.made << " was made";
+      EXPECT_FALSE(fw::UniqueFd(fw::OpenPrivateStateFolder("locks")).Valid());
+      EXPECT_FALSE(fs::exists(fs::symlink_status(c.made()))) << c.made() << " was made";
       EXPECT_FALSE(fw::IsPrivateFolder(Vornel() / "locks"));
     }
   }
 
+  // The working ways walked by a user who is not root, to whom root's levels are not their own.
+  WalkAsUnprivilegedUser();
+  for (const Case& c : cases) {
+    if (!c.passes) continue;
+    SCOPED_TRACE(std::string(c.name) + ", walked by an unprivileged user");
+    FreshHome();
+    c.arrange();
+    MadeTheWalkers();
+    const fs::path made = c.made();
+    EXPECT_TRUE(testsupport::AsUnprivilegedUser([made] {
+      const std::string why = WhyNotTheLocksMadeAt(made);
+      if (!why.empty()) std::fprintf(stderr, "%s\n", why.c_str());
+      return why.empty();
+    }));
+  }
+
   // Group write is the user's alone where the group is the user's private one.
+  const auto privateGroup = UsersPrivateGroup();
   if (!privateGroup) GTEST_SKIP() << "the user has no private group here";
+  walker_ = WalkerOf(::getpwuid(::geteuid()));
   FreshHome();
   for (const fs::path& level : {Home(), Home() / ".cache", Vornel()}) {
     ASSERT_EQ(::chown(level.c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
