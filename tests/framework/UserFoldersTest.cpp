@@ -453,9 +453,9 @@ TEST(PrivateStateFolder, IsMadePrivateAndRefusedWhenOpenOrALink) {
 
 }  // namespace
 
-// Under the machine's own root the walk starts at the home folder $HOME names, whatever lies above it
-// (here the temporary folder, open to all), and checks every level from there down; a folder outside
-// the home folder is walked from "/", through every level above it.
+// Under the machine's own root the walk starts at the home folder $HOME names, whatever lies above it,
+// and checks every level from there down; a folder outside the home folder is walked from "/", through
+// every level above it (here through the temporary folder, which the walk passes as root's sticky one).
 TEST(PrivateStateFolder, UnderTheMachinesRootTheWalkStartsAtTheHomeFolder) {
   const testsupport::TempFolder home;
   const testsupport::TempFolder elsewhere;
@@ -480,10 +480,17 @@ TEST(PrivateStateFolder, UnderTheMachinesRootTheWalkStartsAtTheHomeFolder) {
   fs::permissions(home.Path() / ".cache/vornel", fs::perms(0777));
   EXPECT_EQ(fw::OpenPrivateStateFolder("locks"), -1) << "a level below the home folder open to all";
 
-  fs::permissions(elsewhere.Path(), fs::perms(0777));
-  fw::MakePrivateFolders(elsewhere.Path() / "private");
-  EXPECT_FALSE(fs::exists(elsewhere.Path() / "private")) << "made below a level open to all";
-  fs::create_directory(elsewhere.Path() / "private");
-  fs::permissions(elsewhere.Path() / "private", fs::perms::owner_all);
-  EXPECT_FALSE(fw::IsPrivateFolder(elsewhere.Path() / "private")) << "a level above it open to all";
+  // Outside it, a level open to all in a folder the walk passes, beside one that is closed.
+  const fs::path open = elsewhere.Path() / "open";
+  const fs::path closed = elsewhere.Path() / "closed";
+  for (const fs::path& level : {open, closed}) fs::create_directory(level);
+  fs::permissions(open, fs::perms(0777));
+  fs::permissions(closed, fs::perms(0755));
+  fw::MakePrivateFolders(closed / "private");
+  EXPECT_TRUE(fw::IsPrivateFolder(closed / "private")) << "made and passed below the closed level";
+  fw::MakePrivateFolders(open / "private");
+  EXPECT_FALSE(fs::exists(open / "private")) << "made below a level open to all";
+  fs::create_directory(open / "private");
+  fs::permissions(open / "private", fs::perms::owner_all);
+  EXPECT_FALSE(fw::IsPrivateFolder(open / "private")) << "a level above it open to all";
 }
