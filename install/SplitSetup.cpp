@@ -42,17 +42,30 @@ bool MadeNumberedFolder(const std::string& temporaryFolder, const std::string& n
   return fw::ExclusiveCreate(temporaryFolder, fw::NewItemKind::PrivateFolder, fw::OnlyName(number), 1).path.has_value();
 }
 
+// Removes what a relocation made in `numberedFolder`: the folder when it made it, else its copy and
+// the hand-over when it wrote one. A folder that was there may hold an earlier copy, kept because
+// something opened from it still runs: only this relocation's items go.
+void RemoveWhatItMade(const std::string& numberedFolder, const std::string& copyPath, bool madeFolder,
+                      bool handedOver) {
+  if (madeFolder) {
+    ViewConst::DeleteFolderOrApp(numberedFolder);
+    return;
+  }
+  ViewConst::DeleteFolderOrApp(copyPath);
+  if (handedOver) ViewConst::DeleteFile(numberedFolder + "/" + kHandOverName);
+}
+
 }  // namespace
 
 Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number) {
   const std::string sourceFolder = ViewConst::ExtractFilePath(bundlePath);
   const std::string bundleName = ViewConst::ExtractFileName(bundlePath);
   const std::string numberedFolder = temporaryFolder + std::to_string(number);
-  Relocation relocation{numberedFolder + "/" + bundleName, false};
+  Relocation relocation{numberedFolder + "/" + bundleName, false, false};
   // Without a bundle name the copy's path would be the numbered folder itself.
   if (!PartJoin::IsSourceFolder(sourceFolder) || bundleName.empty()) return relocation;
   if (!IsPrivateFolder(temporaryFolder)) return relocation;
-  const bool madeFolder = MadeNumberedFolder(temporaryFolder, std::to_string(number));
+  relocation.madeFolder = MadeNumberedFolder(temporaryFolder, std::to_string(number));
   if (!IsPrivateFolder(numberedFolder)) return relocation;
 
   ViewConst::DeleteFolderOrApp(relocation.copyPath);
@@ -60,16 +73,15 @@ Relocation Relocate(const std::string& bundlePath, const std::string& temporaryF
   const auto handOver = GlobalsLm::MyGetFolderItem(handOverPath);
   const bool handedOver = handOver && handOver->WritePrivateFile(sourceFolder);
   relocation.copied = handedOver && ViewConst::CopyFile(bundlePath, relocation.copyPath);
-  if (relocation.copied) return relocation;
-  // A part of a bundle copy is of no use to anyone. A folder that was there may hold an earlier
-  // copy, kept because something opened from it still runs: only this relocation's items go.
-  if (madeFolder) {
-    ViewConst::DeleteFolderOrApp(numberedFolder);
-  } else {
-    ViewConst::DeleteFolderOrApp(relocation.copyPath);
-    if (handedOver) ViewConst::DeleteFile(handOverPath);
-  }
+  // A part of a bundle copy is of no use to anyone.
+  if (!relocation.copied) RemoveWhatItMade(numberedFolder, relocation.copyPath, relocation.madeFolder, handedOver);
   return relocation;
+}
+
+void Withdraw(const Relocation& relocation) {
+  std::string numberedFolder = ViewConst::ExtractFilePath(relocation.copyPath);
+  ViewConst::DropTrailingPathSeparator(numberedFolder);
+  RemoveWhatItMade(numberedFolder, relocation.copyPath, relocation.madeFolder, true);
 }
 
 std::optional<std::string> ReadHandOver(const std::string& numberedFolder) {

@@ -20,6 +20,7 @@ inline constexpr int64_t kHighestNumber = 9999;
 struct Relocation {
   std::string copyPath;  // where the copy of the bundle lies, or would have
   bool copied = false;
+  bool madeFolder = false;  // the numbered folder is this relocation's own
 };
 
 // Copies the bundle at `bundlePath` into folder `number` of the temporary folder (a path text
@@ -30,6 +31,10 @@ struct Relocation {
 // folder is not the user's alone (fw::IsPrivateFolder: another user could swap the hand-over),
 // or the folder, the hand-over file or the copy could not be made.
 Relocation Relocate(const std::string& bundlePath, const std::string& temporaryFolder, int64_t number);
+
+// Removes what a relocation whose copy is whole made, as a failed copy's are removed: for a copy
+// that cannot be started (a temporary folder on a disk mounted noexec), which nothing uses.
+void Withdraw(const Relocation& relocation);
 
 // The source folder named by the hand-over file of `numberedFolder` (ending in "/"); none when
 // there is no such file, it is longer than fw::ReadPrivateFile reads, it names no absolute folder

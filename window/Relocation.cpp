@@ -58,12 +58,10 @@ bool MorvexWindow::RelocateInstaller(const std::string& firstPartPath) {
   const int64_t number = ViewConst::gRandom->InRange(SplitSetup::kLowestNumber, SplitSetup::kHighestNumber);
   const auto relocation =
       handedOver ? SplitSetup::Relocate(bundlePath, TemporaryFolderPath(), number) : SplitSetup::Relocation{};
-  if (relocation.copied) {
-    fw::Launch(fw::FolderItem(relocation.copyPath));
-  } else {
-    // Nothing is installed by this process, and the copy that would have is not there.
-    fw::MsgBox(CustomLabel("Installation Failed", Label(13)));
-  }
+  const bool started = relocation.copied && fw::Launch(fw::FolderItem(relocation.copyPath));
+  if (relocation.copied && !started) SplitSetup::Withdraw(relocation);
+  // Nothing is installed by this process, and the copy that would have is not there or cannot start.
+  if (!started) fw::MsgBox(CustomLabel("Installation Failed", Label(13)));
   return true;
 }
 

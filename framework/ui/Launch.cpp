@@ -111,10 +111,11 @@ const testhooks::OnReset kReset([] {
 
 // Detached: the program outlives no handle of ours and is never waited for. No shell and no
 // arguments, so nothing in the path is interpreted. A program started here that still runs is
-// not started again, as the desktop only brings a running application to the front.
-void StartDetached(const std::filesystem::path& path) {
+// not started again, as the desktop only brings a running application to the front. False when
+// the program could not be started.
+bool StartDetached(const std::filesystem::path& path) {
   const std::filesystem::path program = RealPath(path);
-  if (Started().StillRuns(program)) return;
+  if (Started().StillRuns(program)) return true;
   QProcess process;
   process.setProgram(QString::fromStdString(path.string()));
   process.setArguments({});
@@ -123,7 +124,9 @@ void StartDetached(const std::filesystem::path& path) {
   environment.insert("VORNEL_HOST_ROOT", QString::fromStdString(HostRoot::Get().string()));
   process.setProcessEnvironment(environment);
   qint64 pid = 0;
-  if (process.startDetached(&pid)) Started().Add(program, pid);
+  if (!process.startDetached(&pid)) return false;
+  Started().Add(program, pid);
+  return true;
 }
 
 }  // namespace
@@ -147,24 +150,21 @@ void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunc
   BeforeLaunching() = std::move(beforeLaunching);
 }
 
-void Launch(const FolderItem& item, const std::optional<FileIdentity>& same) {
+bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same) {
   if (BeforeLaunching()) BeforeLaunching()(item.NativePath());
-  if (!item.Exists() || (same && BinaryStream::IdentityOf(item) != same)) return;
+  if (!item.Exists() || (same && BinaryStream::IdentityOf(item) != same)) return false;
   if (IsBundle(item)) {
     const auto program = BundleProgram(item);
-    if (program && IsProgram(program->FsPath())) StartDetached(program->FsPath());
-    return;
+    return program && IsProgram(program->FsPath()) && StartDetached(program->FsPath());
   }
   const bool archive = IsZipArchive(item);
-  if (!archive && IsProgram(item.FsPath())) {
-    StartDetached(item.FsPath());
-    return;
-  }
+  if (!archive && IsProgram(item.FsPath())) return StartDetached(item.FsPath());
   HandedOver().push_back(RealPath(item.FsPath()));
   if (archive)
     ZipHandler::Open(item, same);
   else
     OpenWithDefaultHandler(item);
+  return true;
 }
 
 bool OpenedFromStillInUse(const FolderItem& folder) {

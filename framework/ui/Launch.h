@@ -14,7 +14,10 @@ namespace fw {
 // opens nothing.
 // With `same`, only while the item is still the regular file it names (a link at the item's path
 // is not followed): anything else there opens nothing, and the zip handler unpacks that very file.
-void Launch(const FolderItem& item, const std::optional<FileIdentity>& same = std::nullopt);
+// False when it opened nothing: no item, another one than `same`, a bundle without a program, or a
+// program that could not be started (one on a disk mounted noexec); a document or archive handed
+// on counts as opened, as the handler's outcome is not known.
+bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same = std::nullopt);
 
 // Whether something Launch opened from inside `folder` may still be using it: a program it
 // started that still runs, or a document or archive it handed to a handler, which it cannot

@@ -11,7 +11,12 @@
 #   others-sticky  a sticky one of nobody's,
 #   taken-first    the sticky one, where nobody made the link's target first (0777): each run shows
 #                  "Installation Failed" before anything is set aside; the installation stays as it was,
-#                  and nothing of the user's is made in the temporary folder.
+#                  and nothing of the user's is made in the temporary folder;
+#   noexec-split   the sticky one on a disk of its own mounted noexec (a tmpfs in a private mount
+#                  namespace; skipped, with exit 77, where unshare is not allowed), and the sample as a
+#                  split setup: its relocated copy cannot be started, so the installer the user started
+#                  shows "Installation Failed"; the installation stays as it was, and the copy is not
+#                  left behind.
 # A person answers a message with OK (kept as a screenshot); the installer must end with 0.
 set -eu
 INSTALLER=$(realpath "$1")
@@ -23,14 +28,19 @@ mkdir -p "$ARTIFACTS"
 ARTIFACTS=$(realpath "$ARTIFACTS")
 NAME="cache-in-temporary-$SCENARIO"
 
-case "${STAGE:-setup}" in
-setup)
+case "${STAGE:-outer}" in
+outer)
   case "$SCENARIO" in
-    sticky | not-sticky | others-sticky | taken-first) ;;
+    sticky | not-sticky | others-sticky | taken-first) STAGE=setup exec "$0" "$@" ;;
+    noexec-split)
+      unshare -m --propagation private true 2>/dev/null || { echo "SKIP: unshare -m is not allowed here"; exit 77; }
+      STAGE=setup exec unshare -m --propagation private "$0" "$@" ;;
     *) echo "FAIL: unknown scenario $SCENARIO" >&2; exit 1 ;;
   esac
+  ;;
+setup)
   ROOT=$(mktemp -d)
-  trap 'rm -rf "$ROOT"' EXIT
+  trap 'umount "$ROOT/tmp" 2>/dev/null || true; rm -rf "$ROOT"' EXIT
   # Levels the other user may pass, as a 0755 home folder lets them.
   chmod 755 "$ROOT"
   LOGIN=$(id -un)
@@ -44,8 +54,12 @@ setup)
     not-sticky) chmod 0777 "$TEMPORARY" ;;
     others-sticky) chown nobody:nogroup "$TEMPORARY" ;;
     taken-first) setpriv --reuid=nobody --regid=nogroup --clear-groups mkdir -m 0777 "$CACHE" ;;
+    noexec-split) mount -t tmpfs -o noexec,nosuid,nodev,mode=1777,size=64m tmpfs "$TEMPORARY" ;;
   esac
-  BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$DESKTOP" | tail -1)
+  # The split setup carries its payload in three parts.
+  SPLIT=
+  [ "$SCENARIO" != noexec-split ] || SPLIT="payload-parts = 3"
+  BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$DESKTOP" ${SPLIT:+"$SPLIT"} | tail -1)
   OLD="$ROOT/Applications/Sample Product"
   mkdir -p "$OLD/Documents"
   printf 'Sample Product 1.0\n' >"$OLD/README.txt"
@@ -66,6 +80,11 @@ setup)
       [ "$(stat -c '%U %a' "$CACHE")" = "$LOGIN 700" ] || fail "the link's target is $(stat -c '%U %a' "$CACHE")"
       [ -d "$CACHE/vornel/locks" ] || fail "the lock folder is not in the link's target"
       DONE="the product is installed, the state folders in the link's target" ;;
+    noexec-split)
+      [ "$(listing "$ROOT/Applications")" = "$BEFORE" ] ||
+        fail "the Applications folder is not as it was: $(ls -AR "$ROOT/Applications" | tr '\n' '|')"
+      [ -z "$(ls -A "$CACHE/vornel/T")" ] || fail "left in the temporary folder: $(ls -A "$CACHE/vornel/T" | tr '\n' ' ')"
+      DONE="Installation Failed shown; the installation is as it was, no copy left behind" ;;
     *)
       [ "$(listing "$ROOT/Applications")" = "$BEFORE" ] ||
         fail "the Applications folder is not as it was: $(ls -AR "$ROOT/Applications" | tr '\n' '|')"

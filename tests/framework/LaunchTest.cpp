@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "framework/base/HostRoot.h"
@@ -15,6 +16,7 @@
 #include "framework/ui/Launch.h"
 #include "tests/peer/PeerBundle.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -142,16 +144,40 @@ TEST_F(Launching, AProgramItStartedThatStillRunsIsNotStartedAgain) {
   EXPECT_EQ(peer::Saved(bundle, "runs"), "ran\nran\n");
 }
 
+// Launch says whether it opened the item: a handed-on document counts, nothing found does not.
 TEST_F(Launching, HandsEverythingElseToTheDefaultHandlerAndMissingItemsToNobody) {
   root_.Write("Docs/ReadMe.txt", "text");
   root_.Write("Docs/Folder/inside", "x");
   fs::create_directories(root_.Path() / "Docs/Empty.app");  // a bundle without its program
   fs::create_symlink(root_.Path() / "Docs/Gone.txt", root_.Path() / "Docs/Link.txt");
-  for (const char* path :
-       {"/Docs/ReadMe.txt", "/Docs/Folder", "/Docs/Empty.app", "/Docs/Missing.app", "/Docs/none", "/Docs/Link.txt"})
-    fw::Launch(fw::FolderItem(path));
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"/Docs/ReadMe.txt", true},
+      {"/Docs/Folder", true},
+      {"/Docs/Empty.app", false},
+      {"/Docs/Missing.app", false},
+      {"/Docs/none", false},
+      {"/Docs/Link.txt", false},
+  };
+  for (const auto& [path, opened] : cases) EXPECT_EQ(fw::Launch(fw::FolderItem(path)), opened) << path;
   EXPECT_EQ(fw::RecordedDesktop().openedDocuments, (std::vector<std::string>{"/Docs/ReadMe.txt", "/Docs/Folder"}));
   EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "");
+}
+
+// A bundle whose program cannot be started (on a disk mounted noexec) opens nothing, and Launch says
+// so: a caller that needs the program to run must not take it for started.
+TEST_F(Launching, SaysWhenABundlesProgramCannotBeStarted) {
+  const fs::path noexec = root_.Path() / "Noexec";
+  fs::create_directories(noexec);
+  const testsupport::SmallDisk disk(noexec, 64 << 20, testsupport::SmallDisk::Programs::Refused);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  const auto refused = peer::WriteBundle(noexec, "Refused", {"write started Refused"});
+  EXPECT_FALSE(fw::Launch(fw::FolderItem(fw::HostRoot::FromHost(refused.bundle))));
+
+  const auto started = Peer("Started");
+  EXPECT_TRUE(fw::Launch(fw::FolderItem(fw::HostRoot::FromHost(started.bundle))));
+  ASSERT_TRUE(peer::WaitUntilFinished(started));
+  EXPECT_EQ(fw::ClipboardStore::ForCurrentUser().Read(), "started Started");
+  EXPECT_FALSE(fs::exists(refused.resources / "peer.finished"));
 }
 
 }  // namespace

@@ -34,13 +34,14 @@ void EnterPrivateMountNamespace() {
   }
 }
 
-SmallDisk::SmallDisk(std::filesystem::path folder, uint64_t bytes) : folder_(std::move(folder)) {
+SmallDisk::SmallDisk(std::filesystem::path folder, uint64_t bytes, Programs programs) : folder_(std::move(folder)) {
   if (NamespaceFailure()) {
     why_ = "no small disk: " + *NamespaceFailure();
     return;
   }
   const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-  mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  const unsigned long flags = MS_NOSUID | MS_NODEV | (programs == Programs::Refused ? MS_NOEXEC : 0);
+  mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", flags, options.c_str()) == 0;
   if (!mounted_) why_ = Failure("no small disk: mounting a tmpfs on " + folder_.string());
 }
 

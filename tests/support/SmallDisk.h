@@ -19,7 +19,9 @@ namespace testsupport {
 //   ... fill it (LeaveFree), then let the code under test write ...
 class SmallDisk {
  public:
-  SmallDisk(std::filesystem::path folder, uint64_t bytes);
+  // Whether a program on the disk may be started; a disk mounted noexec refuses it.
+  enum class Programs { Start, Refused };
+  SmallDisk(std::filesystem::path folder, uint64_t bytes, Programs programs = Programs::Start);
   ~SmallDisk();
   SmallDisk(const SmallDisk&) = delete;
   SmallDisk& operator=(const SmallDisk&) = delete;

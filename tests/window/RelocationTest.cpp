@@ -108,9 +108,12 @@ TEST_F(RelocatedInstaller, IsRecognisedWhenTheTemporaryFolderIsItselfALink) {
   EXPECT_TRUE(Window().RunningRelocatedInstaller());
 }
 
-// The setup of a split product: the first part in the bundle; field 6 holds the labels.
+// The setup of a split product: the first part in the bundle; field 6 holds the labels. Its program, a
+// copy of "true", starts and ends at once.
 BundleWriter::BundleContents SplitContents() {
   BundleWriter::BundleContents contents;
+  contents.executable = "/bin/true";
+  contents.executableName = "Setup";
   contents.dataFields = {{2, "1"}};
   contents.textFields = {{6, "|||||||||||||Custom failure|||Custom next disc"}, {7, "Product"}};
   contents.extraFiles = {{"Data#1", "first part ", {}}};
@@ -405,6 +408,22 @@ TEST_F(Relocation, AFailedCopyIsReportedAndStillEndsThePayloadStep) {
   EXPECT_TRUE(Window().fRelocationUndertaken);
   ASSERT_EQ(user.Seen().size(), 1u);
   EXPECT_TRUE(user.Seen()[0].Shows("Custom failure"));
+}
+
+// A copy that cannot be started (the temporary folder on a disk mounted noexec, a common hardening)
+// installs nothing: the installer the user started says so, and removes what it made.
+TEST_F(Relocation, ACopyThatCannotBeStartedIsReportedAndRemoved) {
+  WriteInstaller(SplitContents());
+  const fs::path temporary = Host(TemporaryPath());
+  const testsupport::SmallDisk disk(temporary, 8 << 20, testsupport::SmallDisk::Programs::Refused);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  fs::permissions(temporary, fs::perms(0700));
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+  EXPECT_TRUE(Window().RelocateInstaller(kInstaller + "/Contents/Resources/Data#1"));
+  EXPECT_TRUE(Window().fRelocationUndertaken);
+  EXPECT_EQ(installtest::Messages(user), std::vector<std::string>{"Custom failure"});
+  EXPECT_TRUE(fs::is_empty(temporary));
 }
 
 // A copy that meets a full disk leaves nothing of its own. A numbered folder that was there may
