@@ -1,15 +1,22 @@
 #include "framework/files/UserFolders.h"
 
+#include <endian.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/limits.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -42,8 +49,12 @@ bool UsersAlone(int fd) {
   return ::fstat(fd, &info) == 0 && UsersAlone(info);
 }
 
-// The effective user's primary group when it bears the user's name, as a group of the user's own
-// alone is made (the one that umask 002 lets write).
+// The effective user's primary group when it is the user's alone: it bears the user's name, as a
+// group of the user's own is made (the one that umask 002 lets write), and its member list names no
+// one but the user (a colleague added to it could write through it). A lookup that fails or does
+// not fit the buffer (a huge group) gives none: that is intended, as it only makes the walk refuse
+// group write. Other users whose primary group it is, and members a directory service does not
+// list, cannot be seen without listing every user; README names that limit.
 std::optional<gid_t> PrivateGroup() {
   std::vector<char> buffer(16384);
   passwd user{};
@@ -57,7 +68,33 @@ std::optional<gid_t> PrivateGroup() {
   if (::getgrgid_r(primary, &primaryGroup, buffer.data(), buffer.size(), &foundGroup) != 0 || foundGroup == nullptr ||
       login != primaryGroup.gr_name)
     return std::nullopt;
+  for (char** member = primaryGroup.gr_mem; *member != nullptr; ++member)
+    if (login != *member) return std::nullopt;
   return primary;
+}
+
+// Whether the access ACL of the folder open at `level` (an O_PATH descriptor) may let someone other
+// than the owner and the owning group in through the group bits, which are then the ACL's mask: one
+// that names a user or a group. fgetxattr refuses O_PATH descriptors, so the folder is opened for
+// reading first; an ACL that cannot be read counts as one that names others.
+bool AclNamesOthers(int level) {
+  const UniqueFd readable(::openat(level, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!readable.Valid()) return true;
+  std::vector<char> acl(XATTR_SIZE_MAX);
+  const ssize_t size = ::fgetxattr(readable.Get(), "system.posix_acl_access", acl.data(), acl.size());
+  if (size < 0) return errno != ENODATA && errno != ENOTSUP;
+  const auto length = static_cast<size_t>(size);
+  posix_acl_xattr_header header{};
+  if (length < sizeof header || (length - sizeof header) % sizeof(posix_acl_xattr_entry) != 0) return true;
+  std::memcpy(&header, acl.data(), sizeof header);
+  if (le32toh(header.a_version) != POSIX_ACL_XATTR_VERSION) return true;
+  for (size_t at = sizeof header; at < length; at += sizeof(posix_acl_xattr_entry)) {
+    posix_acl_xattr_entry entry{};
+    std::memcpy(&entry, acl.data() + at, sizeof entry);
+    const uint16_t tag = le16toh(entry.e_tag);
+    if (tag == ACL_USER || tag == ACL_GROUP) return true;
+  }
+  return false;
 }
 
 // The names a path text passes through, in order; "." and empty names say nothing.
@@ -110,7 +147,7 @@ class PrivateWalk {
         }
         continue;
       }
-      if (!OnTheWay(info)) return UniqueFd();
+      if (!OnTheWay(next.Get(), info)) return UniqueFd();
       current = std::move(next);
     }
     if (!UsersAlone(current.Get())) return UniqueFd();
@@ -122,16 +159,18 @@ class PrivateWalk {
 
   // In a sticky folder of the user's or root's only an entry's owner, the folder's owner or root may
   // rename or remove the entry, whoever may write the folder; what stands at the next name is then
-  // checked as every level is, so a name another user took there first ends the walk.
-  bool OnTheWay(const struct stat& info) const {
+  // checked as every level is, so a name another user took there first ends the walk. Group write
+  // is the user's alone in their private group, unless an ACL of the level names others.
+  bool OnTheWay(int level, const struct stat& info) const {
     if (!S_ISDIR(info.st_mode) || !OwnedByUserOrRoot(info)) return false;
     if ((info.st_mode & S_ISVTX) != 0) return true;
     if ((info.st_mode & S_IWOTH) != 0) return false;
-    return (info.st_mode & S_IWGRP) == 0 || info.st_gid == privateGroup_;
+    if ((info.st_mode & S_IWGRP) == 0) return true;
+    return info.st_gid == privateGroup_ && !AclNamesOthers(level);
   }
-  bool OnTheWay(int folder) const {
+  bool OnTheWay(int level) const {
     struct stat info {};
-    return ::fstat(folder, &info) == 0 && OnTheWay(info);
+    return ::fstat(level, &info) == 0 && OnTheWay(level, info);
   }
 
   // The item under `name`, a link as itself; a missing one made as a private folder when asked.

@@ -96,13 +96,8 @@ setup)
   ;;
 inside)
   PID=
-  fail() {
-    echo "FAIL: $*" >&2
-    import -window root "$ARTIFACTS/$NAME-stuck.png" || true
-    [ -z "$PID" ] || kill "$PID" 2>/dev/null || true
-    exit 1
-  }
   . "$HERE/windows.sh"
+  fail() { stuck "$*"; }
   "$EXE" &
   PID=$!
   WID=$(shown "Sample Product Installer" "$NAME" "$PID")

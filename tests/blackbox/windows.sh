@@ -89,6 +89,15 @@ quit_with_ctrl_q() {
   [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after Ctrl-Q"
 }
 
+# stuck WHY: a driver's fail(): says why, keeps a screenshot $NAME-stuck.png, ends the installer $PID when
+# one runs, and exits with 1.
+stuck() {
+  echo "FAIL: $1" >&2
+  import -window root "$ARTIFACTS/$NAME-stuck.png" || true
+  [ -z "${PID:-}" ] || kill "$PID" 2>/dev/null || true
+  exit 1
+}
+
 # answer_until_it_ends PID WINDOW NAME: waits for that installer to end, answering each message it shows
 # (a window besides WINDOW) with OK, each kept as a screenshot NAME-message-N.png; fails (through the
 # driver's fail) unless it ends with 0. MESSAGES then holds how many it answered.

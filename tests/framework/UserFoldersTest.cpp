@@ -3,24 +3,33 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <pwd.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/base/HostRoot.h"
 #include "framework/base/UniqueFd.h"
 #include "framework/files/UserFolders.h"
 #include "tests/support/PeakMemory.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -391,18 +400,111 @@ TEST_F(HomeWalk, EveryLevelFromTheHomeFolderDownIsTheUsersOrRootsAlone) {
       return why.empty();
     }));
   }
+}
 
-  // Group write is the user's alone where the group is the user's private one.
+// The group database, /etc/group, as it is but for the member list of one group: a copy at `copy`
+// bind-mounted over the system's in the test process's private mount namespace (none is made
+// without one), and unmounted at the end.
+class GroupMembers {
+ public:
+  explicit GroupMembers(fs::path copy) : copy_(std::move(copy)) {
+    if (const auto failure = testsupport::PrivateMountNamespaceFailure()) {
+      why_ = *failure;
+      return;
+    }
+    std::ifstream system("/etc/group");
+    for (std::string line; std::getline(system, line);) lines_.push_back(line);
+    Set(static_cast<gid_t>(-1), "");
+    mounted_ = ::mount(copy_.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+    if (!mounted_) why_ = std::string("the group database cannot be bind-mounted: ") + std::strerror(errno);
+  }
+  ~GroupMembers() {
+    if (mounted_) ::umount2("/etc/group", MNT_DETACH);
+  }
+  GroupMembers(const GroupMembers&) = delete;
+  GroupMembers& operator=(const GroupMembers&) = delete;
+  bool Mounted() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  // Rewritten in place, so that the mount shows it.
+  void Set(gid_t gid, const std::string& members) const {
+    std::ofstream file(copy_, std::ios::trunc);
+    const std::string field = ":" + std::to_string(gid) + ":";
+    for (const std::string& line : lines_) {
+      const size_t at = line.find(field, line.find(':') + 1);
+      file << (at == std::string::npos ? line : line.substr(0, at + field.size()) + members) << '\n';
+    }
+  }
+
+ private:
+  fs::path copy_;
+  std::vector<std::string> lines_;
+  bool mounted_ = false;
+  std::string why_;
+};
+
+// An access ACL on `folder` that gives the user `uid` rwx; its mask, and so the group bits of the
+// mode, becomes rwx.
+bool GiveUserAllRights(const fs::path& folder, uid_t uid) {
+  constexpr auto kNoId = static_cast<__u32>(ACL_UNDEFINED_ID);
+  const posix_acl_xattr_header header{POSIX_ACL_XATTR_VERSION};
+  const std::vector<posix_acl_xattr_entry> entries = {
+      {ACL_USER_OBJ, 7, kNoId},
+      {ACL_USER, 7, uid},
+      {ACL_GROUP_OBJ, 5, kNoId},
+      {ACL_MASK, 7, kNoId},
+      {ACL_OTHER, 5, kNoId},
+  };
+  std::string value(reinterpret_cast<const char*>(&header), sizeof header);
+  for (const auto& entry : entries) value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
+  return ::setxattr(folder.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
+}
+
+// Group write on a level is the user's alone only in the user's private group when that group lists
+// no member but the user, and no access ACL names a user or a group: a colleague added to the group,
+// or named in an ACL, could otherwise move the lock folder away while a run holds its lock.
+TEST_F(HomeWalk, GroupWriteIsTheUsersAloneOnlyInTheirPrivateGroupWithNoOtherMember) {
   const auto privateGroup = UsersPrivateGroup();
   if (!privateGroup) GTEST_SKIP() << "the user has no private group here";
-  walker_ = WalkerOf(::getpwuid(::geteuid()));
-  FreshHome();
-  for (const fs::path& level : {Home(), Home() / ".cache", Vornel()}) {
-    ASSERT_EQ(::chown(level.c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
-    fs::permissions(level, fs::perms(0775));
+  const GroupMembers members(root_.Path() / "group");
+  if (!members.Mounted()) GTEST_SKIP() << members.Why();
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  const uid_t otherUser = nobody->pw_uid;
+  const std::string login = walker_.login;
+  const std::vector<fs::path> levels = {Home(), Home() / ".cache", Vornel()};
+  const auto groupWritable = [&] {
+    for (const fs::path& level : levels) {
+      ASSERT_EQ(::chown(level.c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
+      fs::permissions(level, fs::perms(0775));
+    }
+  };
+  struct Case {
+    const char* name;
+    std::string members;
+    std::function<void()> arrange;
+    bool passes;
+  };
+  const std::vector<Case> cases = {
+      {"the levels 0775 in the private group", "", groupWritable, true},
+      {"the same, the group naming the user as its member", login, groupWritable, true},
+      {"the same, the group with another member", "nobody", groupWritable, false},
+      {"the same, the group with the user and another member", login + ",nobody", groupWritable, false},
+      {"a 0755 home folder whose access ACL gives another user rwx", "",
+       [&] {
+         ASSERT_EQ(::chown(Home().c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
+         ASSERT_TRUE(GiveUserAllRights(Home(), otherUser)) << std::strerror(errno);
+         ASSERT_EQ(fs::status(Home()).permissions(), fs::perms(0775)) << "the mask shows as the group's bits";
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshHome();
+    members.Set(*privateGroup, c.members);
+    c.arrange();
+    EXPECT_EQ(fw::UniqueFd(fw::OpenPrivateStateFolder("locks")).Valid(), c.passes);
+    EXPECT_EQ(fs::exists(Vornel() / "locks"), c.passes) << "made below a level another user may write";
   }
-  const fw::UniqueFd folder(fw::OpenPrivateStateFolder("locks"));
-  EXPECT_TRUE(folder.Valid());
 }
 
 // The levels on the way may be root's; a primary group that does not bear the user's name is not

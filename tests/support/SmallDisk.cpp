@@ -34,6 +34,8 @@ void EnterPrivateMountNamespace() {
   }
 }
 
+std::optional<std::string> PrivateMountNamespaceFailure() { return NamespaceFailure(); }
+
 SmallDisk::SmallDisk(std::filesystem::path folder, uint64_t bytes, Programs programs) : folder_(std::move(folder)) {
   if (NamespaceFailure()) {
     why_ = "no small disk: " + *NamespaceFailure();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -45,5 +46,8 @@ class SmallDisk {
 // must run while the process has a single thread; the test main calls it first thing. A
 // failure is kept for SmallDisk to report.
 void EnterPrivateMountNamespace();
+
+// Why this process has no such namespace, for a test that mounts something else; none when it has.
+std::optional<std::string> PrivateMountNamespaceFailure();
 
 }  // namespace testsupport
