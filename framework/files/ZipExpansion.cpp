@@ -11,13 +11,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
 
 #include "framework/base/PathNames.h"
+#include "framework/base/UniqueFd.h"
 
 namespace fs = std::filesystem;
 
@@ -74,20 +74,30 @@ void RemoveUnfinishedFile(const std::string& name) {
 
 constexpr size_t kReadBlock = 1 << 20;
 
-// The archive read from its file, opened by `open` on a new reader; none when that fails.
-Archive OpenArchive(const std::function<int(archive*)>& open, std::string& error) {
+// The seekable reader takes each entry's mode and kind (a link) from the central directory, and an
+// archive whose end record or central directory is missing or damaged is no archive to it. The
+// streaming one reads the local headers alone: it would unpack an archive cut short without its
+// modes and links, as if it were whole. An archive of no entries is its end record alone, at the
+// file's start, where the seekable reader does not look; an archive that starts with its end
+// record has no entries for the streaming one to lose anything of.
+void SupportZipFormat(archive* reader, int file) {
+  char start[4];
+  if (::pread(file, start, sizeof start, 0) == sizeof start && std::memcmp(start, "PK\5\6", sizeof start) == 0) {
+    archive_read_support_format_zip_streamable(reader);
+  } else {
+    archive_read_support_format_zip_seekable(reader);
+  }
+}
+
+// The archive read from the regular file `file`; none when it is no zip archive to its reader.
+Archive OpenArchive(int file, std::string& error) {
   Archive in(archive_read_new(), archive_read_free);
-  archive_read_support_format_zip(in.get());
-  if (open(in.get()) != ARCHIVE_OK) {
+  SupportZipFormat(in.get(), file);
+  if (archive_read_open_fd(in.get(), file, kReadBlock) != ARCHIVE_OK) {
     error = archive_error_string(in.get()) ? archive_error_string(in.get()) : "cannot open the archive";
     return Archive(nullptr, archive_read_free);
   }
   return in;
-}
-
-Archive OpenArchive(const fs::path& archivePath, std::string& error) {
-  return OpenArchive(
-      [&](archive* reader) { return archive_read_open_filename(reader, archivePath.c_str(), kReadBlock); }, error);
 }
 
 // Writes every entry of `in` below the working directory, whose path is `folder`.
@@ -155,13 +165,17 @@ bool ExpandInto(archive* in, int folder, std::string& error) {
 }  // namespace
 
 bool ExpandZipArchive(int archiveFile, int folder, std::string& error) {
-  const Archive in = OpenArchive(
-      [archiveFile](archive* reader) { return archive_read_open_fd(reader, archiveFile, kReadBlock); }, error);
+  const Archive in = OpenArchive(archiveFile, error);
   return in && ExpandInto(in.get(), folder, error);
 }
 
 bool ExpandZipArchive(const fs::path& archivePath, const fs::path& folder, std::string& error) {
-  const Archive in = OpenArchive(archivePath, error);
+  const UniqueFd file(::open(archivePath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) {
+    error = "cannot open " + archivePath.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const Archive in = OpenArchive(file.Get(), error);
   if (!in) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);

@@ -15,7 +15,8 @@ namespace fw {
 // folder nor a link is refused: the expansion stops there and fails, and nothing is ever written
 // outside the folder. An entry whose data does not match its CRC or its recorded sizes, or whose
 // data cannot be written whole, fails it too, and its file is removed: what the entries before
-// it wrote stays. Permission bits, modification times and symbolic
+// it wrote stays. An archive whose end record or central directory is missing or damaged (one
+// cut short) fails before anything is written. Permission bits, modification times and symbolic
 // links are kept; the "__MACOSX/" tree and "._" entries (resource forks) are skipped. May run on
 // any thread. False with a reason in `error` on failure.
 // `archive` is the archive's open descriptor, read from its start; it stays open.

@@ -166,7 +166,16 @@ TEST_F(ZipHandler, ABadArchiveFailsAndLeavesNothing) {
   struct Case {
     std::string what;
     std::vector<ZipEntry> entries;
-    bool truncated = false;  // cut in the middle
+    std::function<void(std::string&)> damage = nullptr;  // to the archive's bytes
+  };
+  using testsupport::ZipCentralDirectoryOffset;
+  const auto cutInHalf = [](std::string& bytes) { bytes.resize(bytes.size() / 2); };
+  // Cut short, or its central directory gone: only that directory knows the modes and the links.
+  const auto cutAfterTheData = [](std::string& bytes) { bytes.resize(ZipCentralDirectoryOffset(bytes)); };
+  const auto cutInTheCentralDirectory = [](std::string& bytes) { bytes.resize(ZipCentralDirectoryOffset(bytes) + 50); };
+  const auto centralDirectoryGone = [](std::string& bytes) {
+    const size_t central = ZipCentralDirectoryOffset(bytes);
+    bytes.erase(central, testsupport::ZipEndRecordOffset(bytes) - central);
   };
   const std::vector<Case> cases = {
       {"dot-dot", {{"Product/ok", ZipEntry::File, "1"}, {"../escaped", ZipEntry::File, "x"}}},
@@ -176,7 +185,10 @@ TEST_F(ZipHandler, ABadArchiveFailsAndLeavesNothing) {
       {"through its own link",
        {{"evil", ZipEntry::Link, Host("Outside").string()}, {"evil/victim", ZipEntry::File, "x"}}},
       {"relative link", {{"up", ZipEntry::Link, "../../Outside"}, {"up/new", ZipEntry::File, "x"}}},
-      {"truncated", {{"Product/big", ZipEntry::File, Noise(100000)}, {"Product/z", ZipEntry::File, "z"}}, true},
+      {"truncated", {{"Product/big", ZipEntry::File, Noise(100000)}, {"Product/z", ZipEntry::File, "z"}}, cutInHalf},
+      {"cut right after the last entry's data", kProduct, cutAfterTheData},
+      {"cut in the central directory", kProduct, cutInTheCentralDirectory},
+      {"central directory gone, end record kept", kProduct, centralDirectoryGone},
   };
   const Tree outside = Snapshot(Host("Outside"));
   // Beside them only the user's records of the installer's items, and none left in them.
@@ -185,7 +197,11 @@ TEST_F(ZipHandler, ABadArchiveFailsAndLeavesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteArchive("Hostile.zip", c.entries);
-    if (c.truncated) fs::resize_file(Host("Apps/Hostile.zip"), fs::file_size(Host("Apps/Hostile.zip")) / 2);
+    if (c.damage) {
+      std::string bytes = testsupport::ReadFile(Host("Apps/Hostile.zip"));
+      c.damage(bytes);
+      testsupport::WriteBytes(Host("Apps/Hostile.zip"), bytes);
+    }
 
     const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Hostile.zip"));
 

@@ -92,10 +92,8 @@ void Write32(std::string& bytes, size_t at, uint32_t value) {
 
 // Where the entry's central directory header lies.
 size_t CentralHeaderOf(const std::string& bytes, const std::string& name) {
-  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
-  if (end == std::string::npos) throw std::runtime_error("no end of central directory");
-  size_t at = Read32(bytes, end + 16);
-  for (int count = Read16(bytes, end + 10); count > 0; --count) {
+  size_t at = ZipCentralDirectoryOffset(bytes);
+  for (int count = Read16(bytes, ZipEndRecordOffset(bytes) + 10); count > 0; --count) {
     if (Read32(bytes, at) != 0x02014b50) throw std::runtime_error("damaged central directory");
     const uint16_t nameLength = Read16(bytes, at + 28);
     if (bytes.compare(at + 46, nameLength, name) == 0 && nameLength == name.size()) return at;
@@ -105,6 +103,14 @@ size_t CentralHeaderOf(const std::string& bytes, const std::string& name) {
 }
 
 }  // namespace
+
+size_t ZipEndRecordOffset(const std::string& bytes) {
+  const size_t end = bytes.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos) throw std::runtime_error("no end of central directory");
+  return end;
+}
+
+size_t ZipCentralDirectoryOffset(const std::string& bytes) { return Read32(bytes, ZipEndRecordOffset(bytes) + 16); }
 
 void DamageZipEntry(std::string& bytes, const std::string& name, ZipDamage damage) {
   const size_t central = CentralHeaderOf(bytes, name);

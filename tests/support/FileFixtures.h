@@ -24,6 +24,12 @@ struct ZipEntry {
 };
 void WriteZip(const std::filesystem::path& archive, const std::vector<ZipEntry>& entries);
 
+// Where the end record of the zip archive whose bytes are `bytes` starts, and where its central
+// directory starts as that record says: right after the last entry's data. Both throw when the
+// archive has no end record.
+size_t ZipEndRecordOffset(const std::string& bytes);
+size_t ZipCentralDirectoryOffset(const std::string& bytes);
+
 // Damage to one file entry of a zip archive that only reading the entry's data finds: one bit
 // of its data flipped (a stored entry, or a deflated one whose data begins with a stored block,
 // as data that does not compress does), or its CRC changed wherever the archive records it (the
