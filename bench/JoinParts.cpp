@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
     std::cerr << "part " << number << " is missing\n";
     return false;
   };
-  return PartJoin::Join(argv[1], argv[2], argv[3], true, steps) == PartJoin::Outcome::Joined ? 0 : 1;
+  const auto outcome = PartJoin::Join(argv[1], argv[2], argv[3], true, steps, fw::Sweep::Unlocked);
+  return outcome == PartJoin::Outcome::Joined ? 0 : 1;
 }

@@ -60,10 +60,11 @@ bool Destination::Expand(const std::string& archivePath, bool intoLeftover) {
     const auto folder = holding_.MakeBelow(name_);
     return folder && folder->Expand(*archive);
   }
+  // The install run holds the target's lock until the choices and options are done.
   if (intoLeftover) {
-    temporary_ = fw::OwnFolder::TakeOver(holding_, name_, fw::MadeFor::Temporary);
+    temporary_ = fw::OwnFolder::TakeOver(holding_, name_, fw::MadeFor::Temporary, fw::Sweep::UnderTargetLock);
   } else {
-    fw::OwnFolder::RemoveLeftover(holding_, name_, fw::MadeFor::Temporary);
+    fw::OwnFolder::RemoveLeftover(holding_, name_, fw::MadeFor::Temporary, fw::Sweep::UnderTargetLock);
   }
   if (!temporary_) temporary_ = fw::OwnFolder::Make(holding_, name_, fw::MadeFor::Temporary);
   return temporary_ && temporary_->Folder().Expand(*archive);

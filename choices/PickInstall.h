@@ -44,9 +44,10 @@ class Destination {
   // Expands the zip archive at the path text `archivePath` into the expansion folder. A new folder is
   // made in the installation, following no link. A temporary folder is made where nothing stands
   // under its name, as an item of the installer's own (fw::OwnFolder); the leftover that a failed or
-  // killed run left there (recorded as such) is first removed, or, with `intoLeftover`, expanded into
-  // as it is. Anything else under its name stays untouched and fails the expansion. A temporary
-  // folder whose expansion fails stays, recorded.
+  // killed run left there (recorded as such, or left half made, which the caller's lock on the target
+  // tells apart) is first removed, or, with `intoLeftover`, expanded into as it is. Anything else
+  // under its name stays untouched and fails the expansion. A temporary folder whose expansion fails
+  // stays, recorded. Called only while the install run holds the target's lock.
   bool Expand(const std::string& archivePath, bool intoLeftover);
 
   // After a successful expansion into a temporary folder: moves its items into the merge folder

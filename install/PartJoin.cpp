@@ -25,14 +25,14 @@ struct WorkingFile {
   fw::FolderItem Item() const { return fw::FolderItem(folderPath + item.name); }
 };
 
-std::optional<WorkingFile> NewWorkingFile(const std::string& archivePath) {
+std::optional<WorkingFile> NewWorkingFile(const std::string& archivePath, fw::Sweep sweep) {
   if (!GlobalsLm::MyGetFolderItem(archivePath)) return std::nullopt;
   const std::string name = ViewConst::ExtractFileName(archivePath);
   if (name.empty()) return std::nullopt;
   const std::string folder = ViewConst::ExtractFilePath(archivePath);
   // The working files of a run that was killed go first.
   fw::RemoveLeftovers(folder, fw::NewItemKind::File, fw::NumberedName(name, ".part"), kWorkingFileNames,
-                      fw::MadeFor::Working);
+                      fw::MadeFor::Working, sweep);
   auto made = fw::MakeMarked(folder, fw::NewItemKind::File, fw::NumberedName(name, ".part"), kWorkingFileNames,
                              fw::MadeFor::Working);
   if (!made.mark || !made.identity) return std::nullopt;
@@ -90,9 +90,9 @@ std::string LastPartPath(const std::string& sourceFolder) {
 }
 
 Outcome Join(const std::string& firstPartPath, const std::string& sourceFolder, const std::string& archivePath,
-             bool removeOldArchiveFirst, const Steps& steps) {
+             bool removeOldArchiveFirst, const Steps& steps, fw::Sweep sweep) {
   if (removeOldArchiveFirst && ViewConst::FileExists(archivePath)) ViewConst::DeleteFile(archivePath);
-  const auto working = NewWorkingFile(archivePath);
+  const auto working = NewWorkingFile(archivePath, sweep);
   if (!working) return Outcome::Failed;
   Outcome outcome = WriteParts(firstPartPath, sourceFolder, *working, steps);
   if (outcome == Outcome::Joined && working->Item().MoveOnto(fw::FolderItem(archivePath))) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "framework/files/Leftovers.h"
+
 // Joins the parts of a split setup into the working archive: "Data#1" from the bundle, then
 // "Data#2", "Data#3", ... and last "Data#End" from the source folder, whole and in that order,
 // with nothing between them. The parts stream through the kernel or a small buffer into a new
@@ -36,8 +38,9 @@ struct Steps {
 // Joins into `archivePath`. With `removeOldArchiveFirst` an archive already there is removed
 // before the first part is read; otherwise it stays until the joined one replaces it. Whatever
 // the outcome, no partly written archive is left behind; the working files of a run that was
-// killed are removed first.
+// killed are removed first (fw::RemoveLeftovers, told by `sweep` whether the caller holds the
+// target's lock).
 Outcome Join(const std::string& firstPartPath, const std::string& sourceFolder, const std::string& archivePath,
-             bool removeOldArchiveFirst, const Steps& steps);
+             bool removeOldArchiveFirst, const Steps& steps, fw::Sweep sweep);
 
 }  // namespace PartJoin

@@ -102,7 +102,8 @@ bool InstallPayload(MorvexWindow& main, const PayloadStep::Sources& sources, Pay
   }
   const auto archive = GlobalsLm::MyGetFolderItem(archivePath);
   if (!archive) return false;
-  fw::Launch(*archive, attempt.made);
+  // The run holds the target's lock (fTargetLock) until it ends.
+  fw::Launch(*archive, attempt.made, fw::Sweep::UnderTargetLock);
   attempt.opened = true;
   main.ZipFileProcess(archivePath, *archive);
   if (fw::QuitRequested()) return false;

@@ -84,8 +84,9 @@ void JoinParts(MorvexWindow& window, const std::string& firstPartPath, const std
     return GlobalsLm::YesNoDlg(window.CustomLabel(
         "Insert next CD.  When you see the CD icon, click YES to continue or NO to quit.", window.Label(16)));
   };
-  const PartJoin::Outcome outcome =
-      PartJoin::Join(firstPartPath, sourceFolder, archivePath, removeOldArchiveFirst, steps);
+  // The payload step joins while the run holds the target's lock.
+  const PartJoin::Outcome outcome = PartJoin::Join(firstPartPath, sourceFolder, archivePath, removeOldArchiveFirst,
+                                                   steps, fw::Sweep::UnderTargetLock);
   if (app != nullptr) app->SetMouseCursor(std::nullopt);
   switch (outcome) {
     case PartJoin::Outcome::Joined: break;

@@ -171,21 +171,27 @@ std::optional<OwnFolder> OwnFolder::Held(const HeldFolder& holding, InUseMark ma
 }
 
 std::optional<OwnFolder> OwnFolder::Make(const HeldFolder& holding, const std::string& name, MadeFor madeFor) {
+  // Unrecorded, it would be no one's to remove, and its name taken for good.
   const auto records = ItemRecords::Open();
+  if (!records) return std::nullopt;
   auto made = MakeMarked(holding.fd_.Get(), holding.shown_, NewItemKind::Folder, OnlyName(name), 1,
-                         {records ? &*records : nullptr, holding.place_, madeFor});
+                         {&*records, holding.place_, madeFor});
   if (!made.mark) return std::nullopt;
   return Held(holding, std::move(*made.mark), name);
 }
 
-std::optional<OwnFolder> OwnFolder::TakeOver(const HeldFolder& holding, const std::string& name, MadeFor madeFor) {
-  auto mark = TakeOverLeftoverAt(holding.fd_.Get(), name, NewItemKind::Folder, madeFor);
+std::optional<OwnFolder> OwnFolder::TakeOver(const HeldFolder& holding, const std::string& name, MadeFor madeFor,
+                                             Sweep sweep) {
+  const auto records = ItemRecords::Open();
+  if (!records) return std::nullopt;
+  auto mark =
+      TakeOverLeftoverAt(holding.fd_.Get(), name, NewItemKind::Folder, {&*records, holding.place_, madeFor}, sweep);
   if (!mark) return std::nullopt;
   return Held(holding, std::move(*mark), name);
 }
 
-void OwnFolder::RemoveLeftover(const HeldFolder& holding, const std::string& name, MadeFor madeFor) {
-  RemoveLeftoversAt(holding.fd_.Get(), NewItemKind::Folder, OnlyName(name), 1, madeFor);
+void OwnFolder::RemoveLeftover(const HeldFolder& holding, const std::string& name, MadeFor madeFor, Sweep sweep) {
+  RemoveLeftoversAt(holding.fd_.Get(), NewItemKind::Folder, OnlyName(name), 1, madeFor, sweep);
 }
 
 bool OwnFolder::Remove() {

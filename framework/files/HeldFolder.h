@@ -72,14 +72,17 @@ class HeldFolder {
 // for no leftover meanwhile.
 class OwnFolder {
  public:
-  // Made new under `name` (fw::MakeMarked), and recorded there; none when anything stands there.
+  // Made new under `name` (fw::MakeMarked), and recorded there; none when anything stands there, or
+  // when it cannot be recorded (the user's records cannot be opened, or the record not written).
   static std::optional<OwnFolder> Make(const HeldFolder& holding, const std::string& name, MadeFor madeFor);
-  // The leftover of a killed or failed run under `name` that a record names as made for `madeFor`,
-  // taken over (fw::TakeOverLeftoverAt); none for anything else there.
-  static std::optional<OwnFolder> TakeOver(const HeldFolder& holding, const std::string& name, MadeFor madeFor);
-  // Removes the leftover under `name` that a record makes `madeFor` there (fw::RemoveLeftoversAt);
-  // anything else there stays.
-  static void RemoveLeftover(const HeldFolder& holding, const std::string& name, MadeFor madeFor);
+  // The leftover of a killed or failed run under `name` that a record names as made for `madeFor`
+  // (or, under the target's lock, that a killed run left half made), taken over
+  // (fw::TakeOverLeftoverAt); none for anything else there.
+  static std::optional<OwnFolder> TakeOver(const HeldFolder& holding, const std::string& name, MadeFor madeFor,
+                                           Sweep sweep);
+  // Removes the leftover under `name` that a record makes `madeFor` there (or, under the target's
+  // lock, that a killed run left half made) (fw::RemoveLeftoversAt); anything else there stays.
+  static void RemoveLeftover(const HeldFolder& holding, const std::string& name, MadeFor madeFor, Sweep sweep);
 
   const HeldFolder& Folder() const { return folder_; }
 

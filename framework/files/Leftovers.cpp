@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <utility>
@@ -59,41 +60,109 @@ bool IsFolderKind(NewItemKind kind) { return kind != NewItemKind::File; }
 struct Leftover {
   UniqueFd item;  // open, and locked by this process
   ItemIdentity identity;
+  mode_t mode = 0;
+  bool halfMade = false;  // it still bears the sign of being made
 };
 
+// Whether a sweep takes an item still bearing the sign of being made for a killed maker's: only
+// under the target's lock, and only at the names MakeMarked makes (never at a set-aside or
+// removal name, where an empty installation bearing the sticky bit may stand).
+bool TakesHalfMade(Sweep sweep, MadeFor madeFor) {
+  return sweep == Sweep::UnderTargetLock &&
+         (madeFor == MadeFor::Staging || madeFor == MadeFor::Working || madeFor == MadeFor::Temporary);
+}
+
+// Whether the open item holds nothing: a folder with no entry (one that cannot be listed does not
+// count as empty), a file of length 0.
+bool IsEmpty(int item) {
+  struct stat info {};
+  if (::fstat(item, &info) != 0) return false;
+  if (!S_ISDIR(info.st_mode)) return info.st_size == 0;
+  const auto names = ListChildNamesAt(item);
+  return names && names->empty();
+}
+
 // The item `name` of `folder` when it is an unmarked leftover of this user that its record makes
-// `madeFor` there, opened without following a link and locked: the lock keeps any run's new mark off it.
+// `madeFor` there, or, where the sweep takes them, an empty one a killed maker left bearing the
+// sign, recorded or not; opened without following a link and locked: the lock keeps any run's new
+// mark off it.
 std::optional<Leftover> LockedLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder,
-                                       MadeFor madeFor) {
+                                       MadeFor madeFor, Sweep sweep) {
   UniqueFd item(::openat(folder, name.c_str(), kOpenFlags | (isFolder ? O_DIRECTORY : 0)));
   struct stat info {};
   if (!item.Valid() || ::fstat(item.Get(), &info) != 0) return std::nullopt;
   if ((isFolder ? !S_ISDIR(info.st_mode) : !S_ISREG(info.st_mode)) || info.st_uid != ::geteuid()) return std::nullopt;
-  if ((info.st_mode & kBeingMade) != 0) return std::nullopt;
+  const bool halfMade = (info.st_mode & kBeingMade) != 0;
+  if (halfMade && !TakesHalfMade(sweep, madeFor)) return std::nullopt;
   const auto identity = IdentityOf(item.Get());
-  const auto entry = identity ? records.Find(*identity, folder, name) : std::nullopt;
-  if (!entry || entry->madeFor != madeFor) return std::nullopt;
+  if (!identity) return std::nullopt;
+  if (!halfMade) {
+    const auto entry = records.Find(*identity, folder, name);
+    if (!entry || entry->madeFor != madeFor) return std::nullopt;
+  }
   // A run that still works on it holds its mark.
   if (::flock(item.Get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+  // Its maker put nothing in it: anything there is someone else's.
+  if (halfMade && !IsEmpty(item.Get())) return std::nullopt;
   if (!StillThere(folder, name, IdentityFrom(info))) return std::nullopt;
-  return Leftover{std::move(item), *identity};
+  return Leftover{std::move(item), *identity, info.st_mode, halfMade};
 }
 
-// Removes the item `name` of `folder` when it is an unmarked leftover of this user that its record
-// makes `madeFor` there, and then its record.
-void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder, MadeFor madeFor) {
-  const auto left = LockedLeftover(records, folder, name, isFolder, madeFor);
-  if (!left) return;
-  const bool removed =
-      isFolder ? RemoveOpenFolder(folder, name, left->item.Get()) : ::unlinkat(folder, name.c_str(), 0) == 0;
-  if (removed) records.Drop(left->identity);
+// Removes the item open as `item` under `name` of `folder`: a folder through that descriptor, a file
+// while the name still holds it.
+bool RemoveOpenItem(int folder, const std::string& name, int item, bool isFolder) {
+  if (isFolder) return RemoveOpenFolder(folder, name, item);
+  struct stat info {};
+  return ::fstat(item, &info) == 0 && StillThere(folder, name, IdentityFrom(info)) &&
+         ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
-// Whether the open item is the one just made: of the kind asked for, this user's, and still
-// bearing the sign it was made with.
-bool IsTheNewItem(const struct stat& info, NewItemKind kind) {
+// Removes the item `name` of `folder` when it is a leftover as LockedLeftover finds one, and then its
+// record.
+void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string& name, bool isFolder, MadeFor madeFor,
+                      Sweep sweep) {
+  const auto left = LockedLeftover(records, folder, name, isFolder, madeFor, sweep);
+  if (left && RemoveOpenItem(folder, name, left->item.Get(), isFolder)) records.Drop(left->identity);
+}
+
+// Now, on the clock file systems stamp new items with.
+timespec MakingStarts() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return now;
+}
+
+// The identity of the open item when it is the one just made: of the kind asked for, this user's,
+// still bearing the sign it was made with, empty, and, where the file system keeps birth times,
+// born no earlier than the making started.
+std::optional<ItemIdentity> TheNewItem(int item, const struct stat& info, NewItemKind kind, const timespec& making) {
   const bool kindMatches = IsFolderKind(kind) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
-  return kindMatches && info.st_uid == ::geteuid() && (info.st_mode & kBeingMade) != 0;
+  if (!kindMatches || info.st_uid != ::geteuid() || (info.st_mode & kBeingMade) == 0 || !IsEmpty(item))
+    return std::nullopt;
+  const auto identity = IdentityOf(item);
+  if (!identity) return std::nullopt;
+  const bool bornKept = identity->bornSeconds != 0 || identity->bornNanoseconds != 0;
+  const bool bornBefore =
+      identity->bornSeconds < making.tv_sec ||
+      (identity->bornSeconds == making.tv_sec && identity->bornNanoseconds < static_cast<uint32_t>(making.tv_nsec));
+  if (bornKept && bornBefore) return std::nullopt;
+  return identity;
+}
+
+// Finishes an item made bearing the sign (with mode `mode`) that this process has marked, open as
+// `item` under `name` of `folder`: records it as `record` says, and only then rids it of the sign.
+// No record, no item: when either fails, the item, empty still, goes while its name holds it. Why it
+// failed; empty when it did not.
+std::string Finish(int folder, const std::string& name, int item, bool isFolder, const ItemIdentity& identity,
+                   mode_t mode, const RecordAs& record) {
+  std::string failure;
+  if (record.records != nullptr && !record.records->Record(identity, folder, record.place, {{name, record.madeFor}}))
+    failure = "cannot record";
+  else if (::fchmod(item, mode & 07777 & ~kBeingMade) != 0)
+    failure = std::string("cannot finish making: ") + std::strerror(errno);
+  if (!failure.empty() && RemoveOpenItem(folder, name, item, isFolder) && record.records != nullptr)
+    record.records->Drop(identity);
+  return failure;
 }
 
 std::string Failure(const std::string& what, const std::string& shown, const std::string& name, int error) {
@@ -128,6 +197,7 @@ InUseMark::~InUseMark() {
 
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                          int attempts, const RecordAs& record) {
+  const timespec making = MakingStarts();
   const auto made = ExclusiveCreateAt(folder, shown, kind, name, attempts, kBeingMade);
   if (!made.name) return {std::nullopt, "", std::nullopt, made.error};
   MarkedNewItem result{std::nullopt, *made.name, std::nullopt, ""};
@@ -139,24 +209,25 @@ MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind,
     result.error = Failure("open the new item", shown, result.name, errno);
     return result;
   }
-  if (!IsTheNewItem(info, kind)) {
+  // Marked before anything else is done: from here on a maker that still lives is seen by its mark.
+  // A mark another holds is theirs to decide on (a sweep under the target's lock that takes the
+  // item for a killed run's).
+  if (::flock(opened.fd_, LOCK_EX | LOCK_NB) != 0) {
+    result.error = Failure("mark as in use", shown, result.name, errno);
+    return result;
+  }
+  result.identity = TheNewItem(opened.fd_, info, kind, making);
+  if (!result.identity) {
     result.error = "\"" + result.name + "\" in \"" + shown + "\" is no longer the item made there";
     return result;
   }
-  // Recorded while it still bears the sign: no one takes it for a leftover before it is marked, and
-  // whatever comes of the mark, it is one of the installer's own. Unrecorded, it is merely kept.
-  result.identity = IdentityOf(opened.fd_);
-  if (result.identity && record.records != nullptr)
-    record.records->Record(*result.identity, folder, record.place, {{result.name, record.madeFor}});
-  if (::flock(opened.fd_, LOCK_EX | LOCK_NB) != 0) {
-    result.error = Failure("mark as in use", shown, result.name, errno);
-    // Whoever holds the mark decides; once they let go, it is an ordinary leftover.
-    ::fchmod(opened.fd_, info.st_mode & 07777 & ~kBeingMade);
-  } else if (::fchmod(opened.fd_, info.st_mode & 07777 & ~kBeingMade) != 0) {
-    result.error = Failure("finish making", shown, result.name, errno);
-  } else {
-    result.mark = std::move(opened);
+  const std::string failure =
+      Finish(folder, result.name, opened.fd_, IsFolderKind(kind), *result.identity, info.st_mode, record);
+  if (!failure.empty()) {
+    result.error = "\"" + ChildPathText(shown, result.name) + "\": " + failure;
+    return result;
   }
+  result.mark = std::move(opened);
   return result;
 }
 
@@ -170,28 +241,32 @@ MarkedNewItem MakeMarked(const std::string& folderPath, NewItemKind kind, const 
   return MakeMarked(folder.Get(), folderPath, kind, name, attempts, {records ? &*records : nullptr, place, madeFor});
 }
 
-void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor) {
+void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor,
+                       Sweep sweep) {
   // Without the user's records nothing counts as a leftover of the installer's.
   const auto records = ItemRecords::Open();
   if (!records) return;
   const std::set<std::string> names = NamesFor(name, attempts);
   // A folder that cannot be listed keeps its leftovers for a later run; nothing says any went.
   for (const std::string& child : ChildNamesAt(folder))
-    if (names.contains(child)) RemoveIfLeftover(*records, folder, child, IsFolderKind(kind), madeFor);
+    if (names.contains(child)) RemoveIfLeftover(*records, folder, child, IsFolderKind(kind), madeFor, sweep);
 }
 
-std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind, MadeFor madeFor) {
-  const auto records = ItemRecords::Open();
-  if (!records) return std::nullopt;
-  auto left = LockedLeftover(*records, folder, name, IsFolderKind(kind), madeFor);
+std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind,
+                                            const RecordAs& record, Sweep sweep) {
+  if (record.records == nullptr) return std::nullopt;
+  auto left = LockedLeftover(*record.records, folder, name, IsFolderKind(kind), record.madeFor, sweep);
   if (!left) return std::nullopt;
+  if (left->halfMade &&
+      !Finish(folder, name, left->item.Get(), IsFolderKind(kind), left->identity, left->mode, record).empty())
+    return std::nullopt;
   return InUseMark(left->item.Release());
 }
 
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
-                     MadeFor madeFor) {
+                     MadeFor madeFor, Sweep sweep) {
   const UniqueFd folder(OpenFolder(HostRoot::ToHost(folderPath)));
-  if (folder.Valid()) RemoveLeftoversAt(folder.Get(), kind, name, attempts, madeFor);
+  if (folder.Valid()) RemoveLeftoversAt(folder.Get(), kind, name, attempts, madeFor, sweep);
 }
 
 void AfterMakingForTests(std::function<void(const std::string&)> afterMaking) {

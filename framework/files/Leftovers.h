@@ -12,6 +12,7 @@ namespace fw {
 
 struct MarkedNewItem;
 struct RecordAs;
+enum class Sweep;
 
 // The working items a run makes under names of its own (a hidden unpacking folder, a file that
 // takes an archive's name once complete) stay behind when the run is killed. While a run works on
@@ -35,7 +36,7 @@ class InUseMark {
   friend MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                                   int attempts, const RecordAs& record);
   friend std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind,
-                                                     MadeFor madeFor);
+                                                     const RecordAs& record, Sweep sweep);
   explicit InUseMark(int fd) : fd_(fd) {}
   int fd_ = -1;
 };
@@ -43,7 +44,7 @@ class InUseMark {
 struct MarkedNewItem {
   std::optional<InUseMark> mark;  // the new item, open and marked; none when nothing usable was made
   std::string name;               // its name in the folder
-  // The item made, once it was found to be the one made there (and recorded), marked or not.
+  // The item made, once it was marked and found to be the one made there.
   std::optional<ItemIdentity> identity;
   std::string error;  // why there is no mark
 };
@@ -59,34 +60,49 @@ struct RecordAs {
 
 // Makes a new item as ExclusiveCreate does, in the open folder `folder` (`shown` names it in
 // messages), and hands it back open and marked as in use: no run's RemoveLeftovers ever takes it
-// for a leftover. It is made bearing the sticky bit, which tells RemoveLeftovers that its maker
-// has yet to mark it, is opened without following a link, recorded as `record` says, marked on
-// that descriptor and only then rid of the bit. Fails as a failed creation does when what the
-// descriptor reaches is not the item made (another item exchanged for it) or the mark cannot be
-// had; what it made then stays (an item whose mark another holds as an ordinary leftover, once
-// they let go).
+// for a leftover. It is made bearing the sticky bit, the sign that it is still being made, opened
+// without following a link, marked on that descriptor at once, and only then recorded as `record`
+// says and rid of the sign: a maker that still lives is seen by its mark. Fails as a failed
+// creation does when what the descriptor reaches is not the item made (another item exchanged for
+// it: not this user's, not bearing the sign, not empty, or, where the file system keeps birth
+// times, born before the making), or the mark cannot be had; what stands there then stays (a mark
+// another holds is theirs to decide on). No record, no item: when the record cannot be written (or
+// the sign not cleared), the item goes again while its name still holds it, and the making fails.
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                          int attempts, const RecordAs& record);
 // The same in the folder at `folderPath` (a path text), recorded in the user's records.
 MarkedNewItem MakeMarked(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
                          MadeFor madeFor);
 
+// Whether the caller of a sweep holds the lock of the target whose working items it sweeps
+// (fw::TargetLock). Every run that makes such items for that target holds the lock while it does,
+// so under it an item still bearing the sign of being made is a killed run's, and goes too.
+enum class Sweep { Unlocked, UnderTargetLock };
+
 // Removes from the folder `folderPath` (a path text) the leftovers of killed runs: the items
 // under the names `name` gives for `attempts` attempts whose record of the user's
 // (fw::ItemRecords) makes them `madeFor` at the very name they stand at in that very folder, that
 // are of the kind `kind` makes (a regular file, or a folder), belong to this process's user and
 // bear no one's in-use mark, nor the sign of an item still being made; their records go with them.
-// Anything else under such a name (an item someone renamed to it, one the installer made for
-// something else or in another folder, a link, another user's) stays.
+// Under the target's lock (`sweep`), and for the names MakeMarked makes (`madeFor` a staging
+// folder, a working file or a temporary folder), an item of the user's that bears the sign goes
+// too, recorded or not, while it is empty (a folder with no entry, a file of length 0) and its
+// mark can be had: a killed maker's. Anything else under such a name (an item someone renamed to
+// it, one the installer made for something else or in another folder, a link, another user's)
+// stays.
 void RemoveLeftovers(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name, int attempts,
-                     MadeFor madeFor);
+                     MadeFor madeFor, Sweep sweep);
 // The same in the open folder `folder`.
-void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor);
+void RemoveLeftoversAt(int folder, NewItemKind kind, const NameForAttempt& name, int attempts, MadeFor madeFor,
+                       Sweep sweep);
 
 // Takes over the item `name` of the open folder `folder` when RemoveLeftoversAt would remove it as a
-// leftover made for `madeFor`: opened without following a link and marked as in use by this process,
-// for a run to go on with. None, with nothing touched, for anything else under the name.
-std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind, MadeFor madeFor);
+// leftover made for `record.madeFor`: opened without following a link and marked as in use by this
+// process, for a run to go on with. A killed maker's item is finished as MakeMarked would have:
+// recorded as `record` says and rid of the sign, or, when it cannot be recorded, removed. None,
+// with nothing touched, for anything else under the name, and without `record.records`.
+std::optional<InUseMark> TakeOverLeftoverAt(int folder, const std::string& name, NewItemKind kind,
+                                            const RecordAs& record, Sweep sweep);
 
 // The items a run keeps beside its target under names of its own (an installation set aside, an
 // item waiting for its removal) are recorded (fw::ItemRecords) before they move there: a later run

@@ -93,7 +93,7 @@ UniqueFd OpenArchive(const FolderItem& archive, const std::optional<FileIdentity
 }
 
 // Checks the archive and makes the staging folder; an outcome when that already fails.
-std::optional<Outcome> Prepare(const FolderItem& archive, const std::optional<FileIdentity>& same,
+std::optional<Outcome> Prepare(const FolderItem& archive, const std::optional<FileIdentity>& same, Sweep sweep,
                                Unpacking& unpacking) {
   const auto parent = archive.Parent();
   UniqueFd file = OpenArchive(archive, same);
@@ -102,7 +102,7 @@ std::optional<Outcome> Prepare(const FolderItem& archive, const std::optional<Fi
   if (!folder.Valid()) return Failed(Why("cannot open " + parent->NativePath()));
   // Hidden, and never an item that someone else made. A killed run's staging folders go first.
   const NameForAttempt stagingName = NumberedName("." + archive.Name() + ".unpacking", "");
-  RemoveLeftoversAt(folder.Get(), NewItemKind::Folder, stagingName, kNameAttempts, MadeFor::Staging);
+  RemoveLeftoversAt(folder.Get(), NewItemKind::Folder, stagingName, kNameAttempts, MadeFor::Staging, sweep);
   auto records = ItemRecords::Open();
   auto staging = MakeMarked(folder.Get(), parent->NativePath(), NewItemKind::Folder, stagingName, kNameAttempts,
                             {records ? &*records : nullptr, parent->FsPath(), MadeFor::Staging});
@@ -170,12 +170,12 @@ class Jobs {
  public:
   ~Jobs() { WaitForAll(); }
 
-  void Start(const FolderItem& archive, const std::optional<FileIdentity>& same) {
+  void Start(const FolderItem& archive, const std::optional<FileIdentity>& same, Sweep sweep) {
     auto job = std::make_unique<Job>();
     job->archivePath = archive.NativePath();
     // Shared with the worker, so that the staging folder can still be removed when no worker comes.
     const auto unpacking = std::make_shared<Unpacking>();
-    if (auto failed = Prepare(archive, same, *unpacking)) {
+    if (auto failed = Prepare(archive, same, sweep, *unpacking)) {
       job->outcome = std::move(*failed);
     } else {
       try {
@@ -234,13 +234,15 @@ const testhooks::OnReset kReset([] {
 
 namespace ZipHandler {
 
-Outcome UnpackBeside(const FolderItem& archive, const std::optional<FileIdentity>& same) {
+Outcome UnpackBeside(const FolderItem& archive, const std::optional<FileIdentity>& same, Sweep sweep) {
   Unpacking unpacking;
-  if (auto failed = Prepare(archive, same, unpacking)) return *failed;
+  if (auto failed = Prepare(archive, same, sweep, unpacking)) return *failed;
   return Unpack(unpacking);
 }
 
-void Open(const FolderItem& archive, const std::optional<FileIdentity>& same) { TheJobs().Start(archive, same); }
+void Open(const FolderItem& archive, const std::optional<FileIdentity>& same, Sweep sweep) {
+  TheJobs().Start(archive, same, sweep);
+}
 
 std::optional<Outcome> Latest(const FolderItem& archive) { return TheJobs().Latest(archive.NativePath()); }
 

@@ -4,6 +4,7 @@
 
 #include "framework/base/FileIdentity.h"
 #include "framework/files/FolderItem.h"
+#include "framework/files/Leftovers.h"
 
 namespace fw {
 
@@ -15,7 +16,8 @@ namespace fw {
 // named like the archive without ".zip". An item already there is never replaced: the new one
 // takes the first free name of " 2", " 3", ... (fw::CopyNumberedName). A failed unpacking leaves
 // nothing behind; the hidden folder of one whose process was killed is removed by the next
-// unpacking of an archive of that name there (fw::RemoveLeftovers).
+// unpacking of an archive of that name there (fw::RemoveLeftovers; one killed before it was marked
+// only by an unpacking whose caller holds the target's lock, `sweep`).
 //
 // The hidden folder is made, opened and marked as in use in one step (fw::MakeMarked), and used
 // only through that descriptor from then on: the archive is expanded into a folder inside it, and
@@ -36,10 +38,12 @@ struct Outcome {
 // Unpacks the archive beside itself on this thread. The archive is opened once, as the unpacking
 // starts, and only that file is read; with `same`, only while it is the regular file `same` names
 // (a link at its path is not followed): anything else there fails the unpacking.
-Outcome UnpackBeside(const FolderItem& archive, const std::optional<FileIdentity>& same = std::nullopt);
+Outcome UnpackBeside(const FolderItem& archive, const std::optional<FileIdentity>& same = std::nullopt,
+                     Sweep sweep = Sweep::Unlocked);
 
 // Starts UnpackBeside on a worker thread and returns at once.
-void Open(const FolderItem& archive, const std::optional<FileIdentity>& same = std::nullopt);
+void Open(const FolderItem& archive, const std::optional<FileIdentity>& same = std::nullopt,
+          Sweep sweep = Sweep::Unlocked);
 
 // The outcome of the latest unpacking Open started for the archive's path (unfinished while it
 // runs); none when Open was never asked to unpack it.

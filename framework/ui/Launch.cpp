@@ -150,7 +150,7 @@ void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunc
   BeforeLaunching() = std::move(beforeLaunching);
 }
 
-bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same) {
+bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same, Sweep sweep) {
   if (BeforeLaunching()) BeforeLaunching()(item.NativePath());
   if (!item.Exists() || (same && BinaryStream::IdentityOf(item) != same)) return false;
   if (IsBundle(item)) {
@@ -161,7 +161,7 @@ bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same) {
   if (!archive && IsProgram(item.FsPath())) return StartDetached(item.FsPath());
   HandedOver().push_back(RealPath(item.FsPath()));
   if (archive)
-    ZipHandler::Open(item, same);
+    ZipHandler::Open(item, same, sweep);
   else
     OpenWithDefaultHandler(item);
   return true;

@@ -3,6 +3,7 @@
 
 #include "framework/base/FileIdentity.h"
 #include "framework/files/FolderItem.h"
+#include "framework/files/Leftovers.h"
 
 namespace fw {
 
@@ -17,7 +18,9 @@ namespace fw {
 // False when it opened nothing: no item, another one than `same`, a bundle without a program, or a
 // program that could not be started (one on a disk mounted noexec); a document or archive handed
 // on counts as opened, as the handler's outcome is not known.
-bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same = std::nullopt);
+// `sweep` tells the zip handler whether the caller holds the lock of the target it unpacks for.
+bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same = std::nullopt,
+            Sweep sweep = Sweep::Unlocked);
 
 // Whether something Launch opened from inside `folder` may still be using it: a program it
 // started that still runs, or a document or archive it handed to a handler, which it cannot

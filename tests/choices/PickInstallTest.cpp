@@ -12,10 +12,12 @@
 
 #include "choices/PickInstall.h"
 #include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
 #include "framework/files/HeldFolder.h"
 #include "framework/files/SpecialFolder.h"
 #include "install/PayloadStep.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/HeldChild.h"
 #include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
@@ -314,6 +316,37 @@ TEST_F(PickInstallTest, ALeftoverOfAFailedExpansionIsRemovedFirstOrExpandedInto)
         {"Demo", "d 0755"}, {"Demo/app.txt", "f 0644 payload"}, {"Demo/extra.txt", "f 0644 extra"}};
     if (intoLeftover) expected["Demo/first.txt"] = "f 0644 first";
     EXPECT_EQ(Snapshot(Host("/Applications")), expected);
+  }
+}
+
+// A run killed as it made a temporary folder beside the target folder leaves it empty and bearing the
+// sign of being made, unrecorded. Under the target's lock, which the install run holds, the next choice
+// or bundle option removes it and makes its own, and a download takes it over and expands into it: the
+// product gets the archive either way, and nothing is left beside it.
+TEST_F(PickInstallTest, ATemporaryFolderAKilledRunLeftHalfMadeBlocksNothing) {
+  const std::string archive = Archive("extras.zip", {{"extra.txt", ZipEntry::File, "extra"}});
+  for (const bool intoLeftover : {false, true}) {
+    SCOPED_TRACE(intoLeftover ? "a download" : "a choice or bundle option");
+    fs::remove_all(Host("/Applications"));
+    Write("/Applications/Demo/app.txt", "payload");
+    testsupport::HeldChild killed([](const testsupport::HeldChild::Hold& hold) {
+      fw::AfterMakingForTests([&](const std::string&) { hold(); });
+      fw::OwnFolder::Make(*fw::HeldFolder::Open("/Applications"), "Demo_Option", fw::MadeFor::Temporary);
+    });
+    ASSERT_TRUE(killed.Held());
+    killed.Kill();
+    ASSERT_EQ(Snapshot(Host("/Applications/Demo_Option")), (std::map<std::string, std::string>{}));
+    const auto installation = Open("/Applications/Demo");
+    ASSERT_TRUE(installation);
+    auto place = PickInstall::Place(*installation, "Demo", "_Option");
+    ASSERT_TRUE(place);
+
+    ASSERT_TRUE(place->Expand(archive, intoLeftover));
+    EXPECT_EQ(place->Merge(), std::vector<std::string>{});
+
+    EXPECT_EQ(Snapshot(Host("/Applications")),
+              (std::map<std::string, std::string>{
+                  {"Demo", "d 0755"}, {"Demo/app.txt", "f 0644 payload"}, {"Demo/extra.txt", "f 0644 extra"}}));
   }
 }
 

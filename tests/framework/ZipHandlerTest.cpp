@@ -468,7 +468,8 @@ TEST_F(ZipHandler, NoThreadToBeHadFailsTheUnpacking) {
 
 // Another run's clean-up of leftovers, at the moment the staging folder has just been made and is
 // not yet marked, leaves it alone; a mark that someone else holds fails the unpacking as a failed
-// creation does, and once they let go the folder is an ordinary leftover.
+// creation does, and the folder, still bearing the sign of being made, is theirs to decide on: once
+// they let go, an unpacking whose caller holds the target's lock removes it.
 TEST_F(ZipHandler, TheStagingFolderIsMarkedAsInUseFromItsFirstMoment) {
   WriteArchive("Product.zip", kProduct);
   const fw::FolderItem archive("/Apps/Product.zip");
@@ -496,11 +497,32 @@ TEST_F(ZipHandler, TheStagingFolderIsMarkedAsInUseFromItsFirstMoment) {
   const auto refused = fw::ZipHandler::UnpackBeside(archive);
   EXPECT_FALSE(refused.succeeded);
   EXPECT_NE(refused.error.find("mark"), std::string::npos) << refused.error;
-  EXPECT_EQ(Unpacked(), (Tree{{".Product.zip.unpacking", "d 0755"}}));
+  EXPECT_EQ(Unpacked(), (Tree{{".Product.zip.unpacking", "d 1755"}}));
   ASSERT_TRUE(held);
   ::close(*held);
   fw::AfterMakingForTests(nullptr);
+  EXPECT_EQ(fw::ZipHandler::UnpackBeside(archive, std::nullopt, fw::Sweep::UnderTargetLock).placed, "/Apps/Product");
+  for (const auto& [path, item] : Unpacked()) EXPECT_TRUE(path.starts_with("Product")) << path;
+}
+
+// A run killed between the making of its staging folder and its mark leaves the folder empty and
+// bearing the sign. An unpacking opened outside any lock (an archive the desktop opens) leaves it, as
+// it cannot tell it from one still being made; one whose caller holds the target's lock (the payload
+// step's) removes it.
+TEST_F(ZipHandler, AnUnpackingUnderTheTargetsLockRemovesAStagingFolderLeftHalfMade) {
+  WriteArchive("Product.zip", kProduct);
+  const fw::FolderItem archive("/Apps/Product.zip");
+  testsupport::HeldChild killed([&](const testsupport::HeldChild::Hold& hold) {
+    fw::AfterMakingForTests([&](const std::string&) { hold(); });
+    fw::ZipHandler::UnpackBeside(archive);
+  });
+  ASSERT_TRUE(killed.Held());
+  killed.Kill();
+  ASSERT_EQ(Unpacked(), (Tree{{".Product.zip.unpacking", "d 1755"}}));
+
   EXPECT_EQ(fw::ZipHandler::UnpackBeside(archive).placed, "/Apps/Product");
+  EXPECT_TRUE(Unpacked().contains(".Product.zip.unpacking"));
+  EXPECT_EQ(fw::ZipHandler::UnpackBeside(archive, std::nullopt, fw::Sweep::UnderTargetLock).placed, "/Apps/Product 2");
   for (const auto& [path, item] : Unpacked()) EXPECT_TRUE(path.starts_with("Product")) << path;
 }
 

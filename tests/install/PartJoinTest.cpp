@@ -51,9 +51,10 @@ class Joining : public testing::Test {
   }
 
   // Joins with the given answers to the next-disc question (one per question, in order),
-  // each after `beforeAnswer` has run for the part asked for.
+  // each after `beforeAnswer` has run for the part asked for; under the target's lock, as the
+  // payload step joins, unless `sweep` says otherwise.
   Outcome Join(std::vector<bool> answers = {}, std::function<void(int64_t)> beforeAnswer = {},
-               bool removeOldArchiveFirst = true) {
+               bool removeOldArchiveFirst = true, fw::Sweep sweep = fw::Sweep::UnderTargetLock) {
     PartJoin::Steps steps;
     steps.partWritten = [this] { ++partsWritten_; };
     steps.nextDiscReady = [this, answers, beforeAnswer](int64_t number) {
@@ -62,7 +63,7 @@ class Joining : public testing::Test {
       if (beforeAnswer) beforeAnswer(number);
       return bool(answers[asked_.size() - 1]);
     };
-    return PartJoin::Join(kFirst, kSource, kArchive, removeOldArchiveFirst, steps);
+    return PartJoin::Join(kFirst, kSource, kArchive, removeOldArchiveFirst, steps, sweep);
   }
 
   // What the archive's folder holds besides the archive: no working file may stay.
@@ -175,7 +176,7 @@ TEST_F(Joining, TheNextJoiningRemovesTheWorkingFileOfAKilledOne) {
     PartJoin::Steps steps;
     steps.partWritten = hold;
     steps.nextDiscReady = [](int64_t) { return false; };
-    PartJoin::Join(kFirst, kSource, kArchive, true, steps);
+    PartJoin::Join(kFirst, kSource, kArchive, true, steps, fw::Sweep::UnderTargetLock);
   };
   testsupport::HeldChild killed(joiningHeld);
   ASSERT_TRUE(killed.Held());
@@ -203,14 +204,15 @@ TEST_F(Joining, TheNextJoiningRemovesTheWorkingFileOfAKilledOne) {
 
 // Another joining's clean-up of leftovers, at the moment the working file has just been made and is
 // not yet marked, leaves it alone; a mark that someone else holds fails the joining as a failed
-// creation does, and once they let go the file is an ordinary leftover.
+// creation does, and once they let go the file, still bearing the sign of being made, goes in the
+// next joining under the target's lock.
 TEST_F(Joining, TheWorkingFileIsMarkedAsInUseFromItsFirstMoment) {
   const std::string one = WritePart("1");
   const std::string end = WritePart("End");
   fw::AfterMakingForTests([](const std::string&) {
     fw::AfterMakingForTests(nullptr);
     fw::RemoveLeftovers("/Applications", fw::NewItemKind::File, fw::NumberedName("Product.zip", ".part"), 100,
-                        fw::MadeFor::Working);
+                        fw::MadeFor::Working, fw::Sweep::Unlocked);
   });
   EXPECT_EQ(Join(), Outcome::Joined);
   EXPECT_EQ(ReadFile(Host(kArchive)), one + end);
@@ -234,6 +236,27 @@ TEST_F(Joining, TheWorkingFileIsMarkedAsInUseFromItsFirstMoment) {
   EXPECT_TRUE(Leftovers().empty());
 }
 
+// A run killed between the making of its working file and its mark leaves an empty file bearing the
+// sign. A joining outside any lock leaves it, as it cannot tell it from one still being made; the
+// payload step's, under the target's lock, removes it.
+TEST_F(Joining, AJoiningUnderTheTargetsLockRemovesAWorkingFileLeftHalfMade) {
+  const std::string one = WritePart("1");
+  const std::string end = WritePart("End");
+  testsupport::HeldChild killed([](const testsupport::HeldChild::Hold& hold) {
+    fw::AfterMakingForTests([&](const std::string&) { hold(); });
+    PartJoin::Join(kFirst, kSource, kArchive, true, {}, fw::Sweep::UnderTargetLock);
+  });
+  ASSERT_TRUE(killed.Held());
+  killed.Kill();
+  ASSERT_EQ(Leftovers(), std::vector<std::string>{"Product.zip.part"});
+
+  EXPECT_EQ(Join({}, {}, true, fw::Sweep::Unlocked), Outcome::Joined);
+  EXPECT_EQ(Leftovers(), std::vector<std::string>{"Product.zip.part"});
+  EXPECT_EQ(Join({}, {}, true, fw::Sweep::UnderTargetLock), Outcome::Joined);
+  EXPECT_TRUE(Leftovers().empty());
+  EXPECT_EQ(ReadFile(Host(kArchive)), one + end);
+}
+
 TEST_F(Joining, WithoutAUsableSourceFolderEveryFurtherPartIsMissing) {
   WritePart("1");
   WritePart("End");
@@ -246,7 +269,7 @@ TEST_F(Joining, WithoutAUsableSourceFolderEveryFurtherPartIsMissing) {
       asked_.push_back(number);
       return false;
     };
-    EXPECT_EQ(PartJoin::Join(kFirst, source, kArchive, true, steps), Outcome::Declined);
+    EXPECT_EQ(PartJoin::Join(kFirst, source, kArchive, true, steps, fw::Sweep::UnderTargetLock), Outcome::Declined);
     EXPECT_EQ(asked_, (std::vector<int64_t>{2}));
     EXPECT_EQ(PartJoin::PartPath(source, 2), "");
   }
@@ -270,7 +293,7 @@ TEST_F(Joining, APartThatCannotBeReadEndsTheJoiningWithoutAnArchive) {
     PartJoin::Steps steps;
     steps.partWritten = [] {};
     steps.nextDiscReady = [](int64_t) { return false; };
-    EXPECT_EQ(PartJoin::Join(kFirst, kSource, archive, true, steps), Outcome::Failed);
+    EXPECT_EQ(PartJoin::Join(kFirst, kSource, archive, true, steps, fw::Sweep::UnderTargetLock), Outcome::Failed);
   }
 }
 

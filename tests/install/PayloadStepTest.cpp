@@ -474,12 +474,12 @@ TEST_F(PayloadSources, ASweepActsOnlyOnWhatTheRecordMakesAnItemWhereItStands) {
       {"the zip handler's leftovers", fw::MadeFor::Staging, true, false,
        [] {
          fw::RemoveLeftovers("/Applications", fw::NewItemKind::Folder, fw::NumberedName(".Product.zip.unpacking", ""),
-                             10, fw::MadeFor::Staging);
+                             10, fw::MadeFor::Staging, fw::Sweep::UnderTargetLock);
        }},
       {"the join's leftovers", fw::MadeFor::Working, true, false,
        [] {
          fw::RemoveLeftovers("/Applications", fw::NewItemKind::File, fw::NumberedName("Product.zip", ".part"), 10,
-                             fw::MadeFor::Working);
+                             fw::MadeFor::Working, fw::Sweep::UnderTargetLock);
        }},
       {"a killed removal's leftovers", fw::MadeFor::Removal, true, false,
        [&target] { PayloadStep::RecoverSetAside(target); }},

@@ -596,13 +596,30 @@ TEST_F(Payload, TheStepHoldsTheRecordOfTheInstallationItSetAside) {
 }
 
 // After a complete install nothing of the installer's own is left beside the product or in the
-// user's temporary folder (but the relocated copy, which is not the payload step's).
+// user's temporary folder (but the relocated copy, which is not the payload step's), nor anything a
+// run killed between the making of a working item and its mark left half made (the zip handler's
+// staging folder, the join's working file: empty, bearing the sign of being made): the payload step
+// holds the target's lock and tells its sweeps so.
 TEST_F(Payload, ACompleteInstallLeavesNothingOfItsOwn) {
+  const auto killedMaking = [](fw::NewItemKind kind, const fw::NameForAttempt& name, fw::MadeFor madeFor) {
+    testsupport::HeldChild killed([&](const testsupport::HeldChild::Hold& hold) {
+      fw::AfterMakingForTests([&](const std::string&) { hold(); });
+      fw::MakeMarked("/Applications", kind, name, 1, madeFor);
+    });
+    ASSERT_TRUE(killed.Held());
+    killed.Kill();
+  };
   for (const bool split : {false, true}) {
     SCOPED_TRACE(split ? "split" : "whole");
     NewDisc();
     fs::remove_all(Host("/Applications"));
     root_.Write("Applications/Sample Product/old file", "old");
+    killedMaking(fw::NewItemKind::Folder, fw::NumberedName(".Sample Product.zip.unpacking", ""), fw::MadeFor::Staging);
+    // Only a joining makes, and sweeps, working files.
+    if (split) {
+      killedMaking(fw::NewItemKind::File, fw::NumberedName("Sample Product.zip", ".part"), fw::MadeFor::Working);
+    }
+    ASSERT_EQ(Names(Host("/Applications")).size(), split ? 3u : 2u);
     if (split) {
       WriteSplitInstaller(Contents(), 3);
     } else {

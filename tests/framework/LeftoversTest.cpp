@@ -1,0 +1,281 @@
+// The working items a run makes under names of its own: made, marked as in use and recorded in one
+// step, and swept once their run is gone; one that a killed run left half made only by a sweep whose
+// caller holds the target's lock.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/UniqueFd.h"
+#include "framework/files/HeldFolder.h"
+#include "framework/files/Leftovers.h"
+#include "framework/files/UserFolders.h"
+#include "tests/support/FileFixtures.h"
+#include "tests/support/HeldChild.h"
+#include "tests/support/SmallDisk.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fw::MadeFor;
+using fw::NewItemKind;
+using fw::Sweep;
+
+constexpr int kAttempts = 10;
+
+class Leftovers : public testing::Test {
+ protected:
+  void SetUp() override {
+    fw::HostRoot::Set(root_.Path());
+    fs::create_directories(Apps());
+    apps_ = fw::UniqueFd(::open(Apps().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(apps_.Valid());
+  }
+
+  fs::path Apps() const { return root_.Path() / "Apps"; }
+  fs::path StateFolder() const { return fw::HostRoot::ToHost(fw::UserHomeText() + "/.cache/vornel"); }
+
+  // Makes an item of `kind` under the names of `stem` in Apps, recorded in the user's records.
+  fw::MarkedNewItem Make(NewItemKind kind, const std::string& stem, MadeFor madeFor) const {
+    const auto records = fw::ItemRecords::Open();
+    return fw::MakeMarked(apps_.Get(), "/Apps", kind, fw::NumberedName(stem, ""), kAttempts,
+                          {records ? &*records : nullptr, Apps(), madeFor});
+  }
+  void SweepApps(NewItemKind kind, const std::string& stem, MadeFor madeFor, Sweep sweep) const {
+    fw::RemoveLeftoversAt(apps_.Get(), kind, fw::NumberedName(stem, ""), kAttempts, madeFor, sweep);
+  }
+  // What the record of the item at `name` in Apps makes it there; none without one.
+  std::optional<MadeFor> RecordedAs(const std::string& name) const {
+    const auto records = fw::ItemRecords::Open();
+    const auto identity = fw::IdentityAt(apps_.Get(), name);
+    const auto entry = records && identity ? records->Find(*identity, apps_.Get(), name) : std::nullopt;
+    if (!entry) return std::nullopt;
+    return entry->madeFor;
+  }
+  // An item of the user's as a maker killed before it marked it leaves it: empty, bearing the sign.
+  fs::path HalfMade(const std::string& name, NewItemKind kind) const {
+    const fs::path item = Apps() / name;
+    if (kind == NewItemKind::File) {
+      testsupport::WriteBytes(item, "");
+    } else {
+      fs::create_directory(item);
+    }
+    fs::permissions(item, fs::perms(kind == NewItemKind::File ? 01644 : 01755));
+    return item;
+  }
+
+  testsupport::TempFolder root_;
+  fw::UniqueFd apps_;
+};
+
+bool BearsTheSign(const fs::path& item) {
+  return (fs::symlink_status(item).permissions() & fs::perms::sticky_bit) != fs::perms::none;
+}
+
+// A run killed between the making of its item and its mark leaves it empty, bearing the sign and
+// unrecorded. A sweep whose caller does not hold the target's lock cannot tell it from an item still
+// being made and leaves it; one whose caller does removes it, and the name is free again.
+TEST_F(Leftovers, AnItemLeftHalfMadeByAKilledRunGoesInASweepUnderTheTargetsLock) {
+  struct Case {
+    NewItemKind kind;
+    std::string stem;
+    MadeFor madeFor;
+  };
+  const Case cases[] = {{NewItemKind::Folder, ".Product.zip.unpacking", MadeFor::Staging},
+                        {NewItemKind::File, "Product.zip.part", MadeFor::Working},
+                        {NewItemKind::Folder, "Product_Choice", MadeFor::Temporary}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stem);
+    testsupport::HeldChild killed([&](const testsupport::HeldChild::Hold& hold) {
+      fw::AfterMakingForTests([&](const std::string&) { hold(); });
+      Make(c.kind, c.stem, c.madeFor);
+    });
+    ASSERT_TRUE(killed.Held());
+    killed.Kill();
+    const fs::path left = Apps() / c.stem;
+    ASSERT_TRUE(BearsTheSign(left));
+    ASSERT_FALSE(RecordedAs(c.stem));
+
+    SweepApps(c.kind, c.stem, c.madeFor, Sweep::Unlocked);
+    EXPECT_TRUE(fs::exists(left));
+    SweepApps(c.kind, c.stem, c.madeFor, Sweep::UnderTargetLock);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_EQ(Make(c.kind, c.stem, c.madeFor).name, c.stem);
+    fs::remove_all(left);
+  }
+}
+
+// Under the target's lock a sweep removes, and a download's temporary folder takes over, an item that
+// bears the sign only while it is the user's, empty, free of anyone's mark and under one of the names
+// the installer makes its working items under; taken over, it is recorded and rid of the sign. Without
+// the lock nothing bearing the sign is touched.
+TEST_F(Leftovers, OnlyAnEmptyItemOfTheUsersBearingTheSignIsTakenForAKilledMakersAndOnlyUnderTheLock) {
+  struct Case {
+    std::string what;
+    NewItemKind kind;
+    std::string name;
+    MadeFor madeFor;
+    std::function<void(const fs::path& item)> then;  // after it was left half made
+    bool taken;                                      // under the lock
+  };
+  std::optional<fw::UniqueFd> otherRun;
+  const auto nothing = [](const fs::path&) {};
+  const std::vector<Case> cases = {
+      {"a staging folder", NewItemKind::Folder, ".P.zip.unpacking-3", MadeFor::Staging, nothing, true},
+      {"a working file", NewItemKind::File, "P.zip-3.part", MadeFor::Working, nothing, true},
+      {"a temporary folder", NewItemKind::Folder, "P_Option", MadeFor::Temporary, nothing, true},
+      {"one recorded there", NewItemKind::Folder, "P_Option", MadeFor::Temporary,
+       [&](const fs::path&) {
+         const auto records = fw::ItemRecords::Open();
+         ASSERT_TRUE(records->Record(*fw::IdentityAt(apps_.Get(), "P_Option"), apps_.Get(), Apps(),
+                                     {{"P_Option", MadeFor::Temporary}}));
+       },
+       true},
+      {"a folder with an entry", NewItemKind::Folder, "P_Option", MadeFor::Temporary,
+       [](const fs::path& item) { testsupport::WriteBytes(item / "theirs", "kept"); }, false},
+      {"a file with bytes", NewItemKind::File, "P.zip-3.part", MadeFor::Working,
+       [](const fs::path& item) { testsupport::WriteBytes(item, "kept"); }, false},
+      {"another user's", NewItemKind::Folder, "P_Option", MadeFor::Temporary,
+       [](const fs::path& item) { ASSERT_EQ(::lchown(item.c_str(), 65534, 65534), 0); }, false},
+      {"one whose mark another run holds", NewItemKind::Folder, "P_Option", MadeFor::Temporary,
+       [&](const fs::path& item) {
+         otherRun.emplace(::open(item.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+         ASSERT_EQ(::flock(otherRun->Get(), LOCK_EX | LOCK_NB), 0);
+       },
+       false},
+      // An installation that bears the sticky bit and holds nothing may stand at these.
+      {"at a set-aside name", NewItemKind::Folder, ".P.previous", MadeFor::SetAside, nothing, false},
+      {"at a removal name", NewItemKind::Folder, ".P.removing", MadeFor::Removal, nothing, false},
+  };
+  for (const Case& c : cases) {
+    for (const Sweep sweep : {Sweep::Unlocked, Sweep::UnderTargetLock}) {
+      for (const bool takeOver : {false, true}) {
+        SCOPED_TRACE(c.what + (sweep == Sweep::UnderTargetLock ? ", under the lock" : ", without it") +
+                     (takeOver ? ", taken over" : ", swept"));
+        fs::remove_all(Apps());
+        fs::create_directories(Apps());
+        apps_ = fw::UniqueFd(::open(Apps().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        otherRun.reset();
+        const fs::path item = HalfMade(c.name, c.kind);
+        c.then(item);
+        const auto before = testsupport::Snapshot(Apps());
+        const bool taken = c.taken && sweep == Sweep::UnderTargetLock;
+
+        if (takeOver) {
+          const auto records = fw::ItemRecords::Open();
+          const auto mark = fw::TakeOverLeftoverAt(apps_.Get(), c.name, c.kind, {&*records, Apps(), c.madeFor}, sweep);
+          EXPECT_EQ(mark.has_value(), taken);
+          if (taken) {
+            EXPECT_FALSE(BearsTheSign(item));
+            EXPECT_EQ(RecordedAs(c.name), c.madeFor);
+            // Marked as in use by this process: no one else's sweep takes it.
+            const fw::UniqueFd again(::open(item.c_str(), O_RDONLY | O_CLOEXEC));
+            EXPECT_NE(::flock(again.Get(), LOCK_EX | LOCK_NB), 0);
+          }
+        } else {
+          fw::RemoveLeftoversAt(apps_.Get(), c.kind, fw::OnlyName(c.name), 1, c.madeFor, sweep);
+          EXPECT_EQ(fs::exists(item), !taken);
+        }
+        if (!taken) {
+          EXPECT_EQ(testsupport::Snapshot(Apps()), before);
+        }
+      }
+    }
+  }
+}
+
+// No record, no item: a record that meets a full disk fails the making, and the item just made goes
+// again, whether MakeMarked made it or took it over from a killed run; a temporary folder of the
+// choices and options is not made at all when the user's records cannot be opened.
+TEST_F(Leftovers, AnItemThatCannotBeRecordedIsNotKept) {
+  const auto apps = fw::HeldFolder::Open("/Apps");
+  ASSERT_TRUE(apps);
+  ASSERT_TRUE(fw::ItemRecords::Open());
+  fs::permissions(StateFolder() / "records", fs::perms(0775));
+  EXPECT_FALSE(fw::OwnFolder::Make(*apps, "P_Choice", MadeFor::Temporary));
+  EXPECT_TRUE(fs::is_empty(Apps()));
+
+  const testsupport::SmallDisk disk(StateFolder(), 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << disk.Why();
+  fs::permissions(StateFolder(), fs::perms(0700));
+  ASSERT_TRUE(fw::ItemRecords::Open());
+  ASSERT_TRUE(disk.LeaveFree(0));
+  const fs::path halfMade = HalfMade("P_Option", NewItemKind::Folder);
+
+  for (const auto& [kind, stem, madeFor] : {std::tuple{NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging},
+                                            std::tuple{NewItemKind::File, "P.zip.part", MadeFor::Working}}) {
+    SCOPED_TRACE(stem);
+    const auto made = Make(kind, stem, madeFor);
+    EXPECT_FALSE(made.mark);
+    EXPECT_NE(made.error.find("record"), std::string::npos) << made.error;
+    EXPECT_FALSE(fs::exists(Apps() / stem));
+  }
+  EXPECT_FALSE(fw::OwnFolder::Make(*apps, "P_Choice", MadeFor::Temporary));
+  EXPECT_FALSE(fw::OwnFolder::TakeOver(*apps, "P_Option", MadeFor::Temporary, Sweep::UnderTargetLock));
+  EXPECT_TRUE(fs::is_empty(Apps()));
+}
+
+// Waits until the clock new items are stamped with has passed the birth of the item `name` of `folder`.
+void UntilBornBeforeNow(int folder, const std::string& name) {
+  const auto identity = fw::IdentityAt(folder, name);
+  ASSERT_TRUE(identity);
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0;) {
+    if (now.tv_sec > identity->bornSeconds ||
+        (now.tv_sec == identity->bornSeconds && static_cast<uint32_t>(now.tv_nsec) > identity->bornNanoseconds))
+      return;
+  }
+}
+
+// A folder of the user's that bears the sticky bit, exchanged for the new one before it is opened, is
+// not taken for it when it was born before the making or holds anything: the making fails, nothing is
+// recorded, and that folder stays as it was.
+TEST_F(Leftovers, OnlyTheItemMadeIsTakenForIt) {
+  struct Case {
+    std::string what;
+    bool bornBefore;
+    bool withEntry;
+  };
+  const Case cases[] = {{"an empty one born before", true, false}, {"one with an entry made meanwhile", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Apps() / "Other");
+    fs::remove_all(Apps() / ".P.zip.unpacking");
+    if (c.bornBefore) {
+      HalfMade("Other", NewItemKind::Folder);
+      UntilBornBeforeNow(apps_.Get(), "Other");
+      if (fw::IdentityAt(apps_.Get(), "Other")->bornSeconds == 0) GTEST_SKIP() << "no birth times kept here";
+    }
+    fw::AfterMakingForTests([&](const std::string& name) {
+      if (!c.bornBefore) HalfMade("Other", NewItemKind::Folder);
+      if (c.withEntry) testsupport::WriteBytes(Apps() / "Other" / "mine", "the user's");
+      ASSERT_EQ(::renameat2(apps_.Get(), name.c_str(), apps_.Get(), "Other", RENAME_EXCHANGE), 0);
+    });
+    const auto before = c.bornBefore ? fw::IdentityAt(apps_.Get(), "Other") : std::nullopt;
+
+    const auto made = Make(NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging);
+    fw::AfterMakingForTests(nullptr);
+
+    EXPECT_FALSE(made.mark);
+    EXPECT_NE(made.error.find("no longer the item made"), std::string::npos) << made.error;
+    EXPECT_FALSE(RecordedAs(".P.zip.unpacking"));
+    EXPECT_TRUE(BearsTheSign(Apps() / ".P.zip.unpacking"));
+    if (before) {
+      EXPECT_EQ(fw::IdentityAt(apps_.Get(), ".P.zip.unpacking"), before);
+    }
+    EXPECT_EQ(fs::exists(Apps() / ".P.zip.unpacking/mine"), c.withEntry);
+  }
+}
+
+}  // namespace
