@@ -125,27 +125,25 @@ void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string&
   if (left && RemoveOpenItem(folder, name, left->item.Get(), isFolder)) records.Drop(left->identity);
 }
 
-// Now, on the clock file systems stamp new items with.
-timespec MakingStarts() {
+// The second the making starts in, on the clock file systems stamp new items with. Whole seconds:
+// some keep birth times more coarsely than the clock reads (FAT's in hundredths of a second).
+int64_t MakingStarts() {
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  return now;
+  return now.tv_sec;
 }
 
 // The identity of the open item when it is the one just made: of the kind asked for, this user's,
 // still bearing the sign it was made with, empty, and, where the file system keeps birth times,
-// born no earlier than the making started.
-std::optional<ItemIdentity> TheNewItem(int item, const struct stat& info, NewItemKind kind, const timespec& making) {
+// born no earlier than the second the making started in.
+std::optional<ItemIdentity> TheNewItem(int item, const struct stat& info, NewItemKind kind, int64_t making) {
   const bool kindMatches = IsFolderKind(kind) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
   if (!kindMatches || info.st_uid != ::geteuid() || (info.st_mode & kBeingMade) == 0 || !IsEmpty(item))
     return std::nullopt;
   const auto identity = IdentityOf(item);
   if (!identity) return std::nullopt;
   const bool bornKept = identity->bornSeconds != 0 || identity->bornNanoseconds != 0;
-  const bool bornBefore =
-      identity->bornSeconds < making.tv_sec ||
-      (identity->bornSeconds == making.tv_sec && identity->bornNanoseconds < static_cast<uint32_t>(making.tv_nsec));
-  if (bornKept && bornBefore) return std::nullopt;
+  if (bornKept && identity->bornSeconds < making) return std::nullopt;
   return identity;
 }
 
@@ -197,7 +195,7 @@ InUseMark::~InUseMark() {
 
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                          int attempts, const RecordAs& record) {
-  const timespec making = MakingStarts();
+  const int64_t making = MakingStarts();
   const auto made = ExclusiveCreateAt(folder, shown, kind, name, attempts, kBeingMade);
   if (!made.name) return {std::nullopt, "", std::nullopt, made.error};
   MarkedNewItem result{std::nullopt, *made.name, std::nullopt, ""};

@@ -227,15 +227,13 @@ TEST_F(Leftovers, AnItemThatCannotBeRecordedIsNotKept) {
   EXPECT_TRUE(fs::is_empty(Apps()));
 }
 
-// Waits until the clock new items are stamped with has passed the birth of the item `name` of `folder`.
+// Waits until the clock new items are stamped with is in a later second than the birth of the item
+// `name` of `folder` (the making compares whole seconds).
 void UntilBornBeforeNow(int folder, const std::string& name) {
   const auto identity = fw::IdentityAt(folder, name);
   ASSERT_TRUE(identity);
-  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0;) {
-    if (now.tv_sec > identity->bornSeconds ||
-        (now.tv_sec == identity->bornSeconds && static_cast<uint32_t>(now.tv_nsec) > identity->bornNanoseconds))
-      return;
-  }
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && now.tv_sec <= identity->bornSeconds;)
+    ::usleep(10000);
 }
 
 // A folder of the user's that bears the sticky bit, exchanged for the new one before it is opened, is
