@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "choices/PickLists.h"
-#include "framework/base/FileIdentity.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/HeldFolder.h"
 

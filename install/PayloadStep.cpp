@@ -2,6 +2,7 @@
 
 #include "framework/base/Ticks.h"
 #include "framework/files/ExclusiveCreate.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FileTree.h"
 #include "framework/files/Leftovers.h"
 #include "framework/files/ZipHandler.h"
@@ -130,7 +131,7 @@ void RemoveSetAside(const Attempt& attempt) {
 }
 
 bool NoteArchiveMade(Attempt& attempt) {
-  attempt.made = fw::BinaryStream::IdentityOf(fw::FolderItem(attempt.archivePath));
+  attempt.made = fw::RegularFileIdentityAtPath(attempt.archivePath);
   return attempt.made.has_value();
 }
 
@@ -170,8 +171,8 @@ void RollBack(const Attempt& attempt) {
 void RemoveWorkingArchive(const Attempt& attempt) {
   if (!attempt.made) return;
   const fw::FolderItem archive(attempt.archivePath);
-  for (int tries = 0; tries < kArchiveDeleteAttempts && fw::BinaryStream::IdentityOf(archive) == attempt.made;
-       ++tries) {
+  for (int tries = 0;
+       tries < kArchiveDeleteAttempts && fw::RegularFileIdentityAtPath(attempt.archivePath) == attempt.made; ++tries) {
     fw::BinaryStream::OpenToOwnerSame(archive, *attempt.made);
     fw::RemoveTree(archive.FsPath(), *attempt.made);
     ViewConst::Sleep(1);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "choices/PickInstall.h"
-#include "framework/base/FileIdentity.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/TargetLock.h"
 #include "framework/ui/Canvas.h"

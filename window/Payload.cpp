@@ -3,7 +3,7 @@
 #include <string>
 
 #include "framework/base/Ticks.h"
-#include "framework/files/HeldFolder.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/TargetLock.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/ui/Application.h"

@@ -37,12 +37,6 @@ std::optional<BinaryStream> BinaryStream::OpenSame(const FolderItem& item, Acces
   return Opened(item, access, identity);
 }
 
-std::optional<FileIdentity> BinaryStream::IdentityOf(const FolderItem& item) {
-  struct stat info {};
-  if (::lstat(item.FsPath().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return IdentityFrom(info);
-}
-
 bool BinaryStream::OpenToOwnerSame(const FolderItem& item, const FileIdentity& identity) {
   // A path descriptor: the owner may change the mode of a file they may not read.
   const UniqueFd file(::open(item.FsPath().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "framework/base/FileIdentity.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FolderItem.h"
 
 namespace fw {
@@ -18,12 +18,10 @@ class BinaryStream {
   // The file of `item` (symbolic links followed); none when it is missing, is no regular
   // file or cannot be opened with `access`.
   static std::optional<BinaryStream> Open(const FolderItem& item, Access access);
-  // The file of `item` only when it is still the file `identity` names: a symbolic link at the
-  // item's path is not followed, and any other file there is refused.
+  // The file of `item` only when it is still the file `identity` names (as
+  // fw::RegularFileIdentityAtPath noted it): a symbolic link at the item's path is not followed,
+  // and any other file there is refused.
   static std::optional<BinaryStream> OpenSame(const FolderItem& item, Access access, const FileIdentity& identity);
-  // The identity of the regular file at the item's path itself (a link is not followed); none
-  // for a missing item, a link or anything but a regular file.
-  static std::optional<FileIdentity> IdentityOf(const FolderItem& item);
   // chmod u+rwx of the file of `item` only while it is the regular file `identity` names, through
   // its descriptor (a link at the path is not followed; group and others gain nothing). False when
   // it is not that file or its mode cannot be changed.

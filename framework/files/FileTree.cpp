@@ -80,13 +80,11 @@ void OpenToOwner(int dirFd, const char* name) {
     ::fchmodat(dirFd, name, (st.st_mode & 07777) | S_IRWXU, AT_SYMLINK_NOFOLLOW);
 }
 
-bool SameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // The machine's root and the host root are never removed.
 bool IsARoot(const struct stat& st) {
   struct stat root {};
-  if (::stat("/", &root) == 0 && SameItem(st, root)) return true;
-  return ::stat(HostRoot::Get().c_str(), &root) == 0 && SameItem(st, root);
+  if (::stat("/", &root) == 0 && IdentityFrom(st) == IdentityFrom(root)) return true;
+  return ::stat(HostRoot::Get().c_str(), &root) == 0 && IdentityFrom(st) == IdentityFrom(root);
 }
 
 void RemoveFolderAt(int parentFd, const char* name);
@@ -201,10 +199,7 @@ class TreeCopy {
  public:
   // The target root is the folder the copy writes into; the first folder the copy makes
   // becomes it when none is given.
-  void SetTargetRoot(const struct stat& st) {
-    targetRoot_ = {st.st_dev, st.st_ino};
-    hasTargetRoot_ = true;
-  }
+  void SetTargetRoot(const struct stat& st) { targetRoot_ = IdentityFrom(st); }
 
   int Error() const { return error_; }
 
@@ -231,9 +226,8 @@ class TreeCopy {
   }
 
   bool EnterSource(const struct stat& st) {
-    const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
-    if ((hasTargetRoot_ && id == targetRoot_) ||
-        std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) {
+    const FileIdentity id = IdentityFrom(st);
+    if (id == targetRoot_ || std::find(ancestors_.begin(), ancestors_.end(), id) != ancestors_.end()) {
       stopped_ = true;
       return Fail(ELOOP);
     }
@@ -285,16 +279,15 @@ class TreeCopy {
     UniqueFd to(::openat(toDir, name, kDirFlags));
     if (!to.Valid()) return Fail(errno == ELOOP ? ENOTDIR : errno);
     struct stat toSt {};
-    if (!hasTargetRoot_ && ::fstat(to.Get(), &toSt) == 0) SetTargetRoot(toSt);
+    if (!targetRoot_ && ::fstat(to.Get(), &toSt) == 0) SetTargetRoot(toSt);
     const bool ok = CopyChildren(from.Get(), to.Get());
     LeaveSource();
     if (created && ::fchmod(to.Get(), st.st_mode & 07777) != 0) return Fail(errno);
     return ok;
   }
 
-  std::pair<dev_t, ino_t> targetRoot_{};
-  bool hasTargetRoot_ = false;
-  std::vector<std::pair<dev_t, ino_t>> ancestors_;
+  std::optional<FileIdentity> targetRoot_;
+  std::vector<FileIdentity> ancestors_;
   bool stopped_ = false;
   int error_ = 0;
 };
@@ -336,9 +329,8 @@ bool RemoveTreeAt(int parent, const std::string& name, const FileIdentity& ident
     OpenToOwner(parent, name.c_str());
     dir = UniqueFd(::openat(parent, name.c_str(), kDirFlags));
   }
-  struct stat st {};
   if (dir.Valid()) {
-    if (::fstat(dir.Get(), &st) == 0 && IdentityFrom(st) == identity) RemoveOpenFolder(parent, name, dir.Get());
+    if (FileIdentityOf(dir.Get()) == identity) RemoveOpenFolder(parent, name, dir.Get());
   } else if (StillThere(parent, name, identity)) {
     // Not a folder: unlinking takes no more than the name, even if a folder took it meanwhile.
     ::unlinkat(parent, name.c_str(), 0);
@@ -353,11 +345,6 @@ bool RemoveOpenFolder(int parent, const std::string& name, int folder) {
   // Only an empty folder goes by its name, and only while the name still holds this one.
   if (!StillThere(parent, name, IdentityFrom(st))) return false;
   return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
-}
-
-bool StillThere(int parent, const std::string& name, const FileIdentity& identity) {
-  struct stat st {};
-  return ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && IdentityFrom(st) == identity;
 }
 
 std::optional<std::vector<std::string>> ListChildNamesAt(int folder) {
@@ -379,7 +366,7 @@ bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem
   struct stat fromSt {
   }, toSt{};
   if (::fstat(fromDir.Get(), &fromSt) != 0 || ::fstat(toDir.Get(), &toSt) != 0) return false;
-  if (fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino) return true;  // nothing to add
+  if (IdentityFrom(fromSt) == IdentityFrom(toSt)) return true;  // nothing to add
   TreeCopy copy;
   copy.SetTargetRoot(toSt);
   if (!copy.EnterSource(fromSt)) return false;
@@ -397,7 +384,7 @@ int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to)
   }, toSt{};
   if (::fstatat(sourceParent.Get(), source.filename().c_str(), &fromSt, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (::fstatat(targetParent.Get(), target.filename().c_str(), &toSt, AT_SYMLINK_NOFOLLOW) == 0 &&
-      fromSt.st_dev == toSt.st_dev && fromSt.st_ino == toSt.st_ino)
+      IdentityFrom(fromSt) == IdentityFrom(toSt))
     return 0;  // already there: replacing the target would destroy the source
   TreeCopy copy;
   const bool ok =

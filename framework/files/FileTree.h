@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/FileIdentity.h"
+#include "framework/files/FileIdentity.h"
 
 namespace fw {
 
@@ -33,10 +33,6 @@ bool RemoveTreeAt(int parent, const std::string& name, const FileIdentity& ident
 // still holds this very folder. Reads nothing of the process's (no host root, no test hook), so
 // a worker thread may remove. True when the folder is gone from `parent`.
 bool RemoveOpenFolder(int parent, const std::string& name, int folder);
-
-// Whether the name `name` of the open folder `parent` still holds the item `identity` names (a
-// link is not followed).
-bool StillThere(int parent, const std::string& name, const FileIdentity& identity);
 
 // The names in the open folder `folder`, without "." and "..", however often it has been listed
 // before; none when it cannot be listed (descriptors or memory run out, a read fails), which an

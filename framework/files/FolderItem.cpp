@@ -13,6 +13,7 @@
 #include "framework/base/LargeBuffer.h"
 #include "framework/files/BinaryStream.h"
 #include "framework/files/ExtendedAttributes.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FileTree.h"
 
 namespace fs = std::filesystem;
@@ -202,8 +203,8 @@ bool FolderItem::CopyContentsInto(const FolderItem& destination) const {
 
 bool FolderItem::SameItemAs(const FolderItem& other) const {
   struct stat a {}, b {};
-  return ::stat(FsPath().c_str(), &a) == 0 && ::stat(other.FsPath().c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+  return ::stat(FsPath().c_str(), &a) == 0 && ::stat(other.FsPath().c_str(), &b) == 0 &&
+         IdentityFrom(a) == IdentityFrom(b);
 }
 
 bool FolderItem::MoveFileTo(const FolderItem& destination) const {

@@ -95,8 +95,7 @@ std::optional<HeldFolder> HeldFolder::Open(const std::string& path) {
 std::optional<HeldFolder> HeldFolder::ChildSame(const std::string& name, const FileIdentity& identity) const {
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
   UniqueFd fd(::openat(fd_.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
-  struct stat info {};
-  if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || IdentityFrom(info) != identity) return std::nullopt;
+  if (!fd.Valid() || FileIdentityOf(fd.Get()) != identity) return std::nullopt;
   return HeldFolder(std::move(fd), ChildPathText(shown_, name), place_ / name);
 }
 
@@ -199,12 +198,6 @@ bool OwnFolder::Remove() {
   if (!RemoveOpenFolder(holding_.fd_.Get(), name_, mark_.Descriptor())) return false;
   if (const auto records = ItemRecords::Open(); records && identity) records->Drop(*identity);
   return true;
-}
-
-std::optional<FileIdentity> IdentityAtPath(const std::string& path) {
-  struct stat info {};
-  if (::lstat(HostRoot::ToHost(path).c_str(), &info) != 0) return std::nullopt;
-  return IdentityFrom(info);
 }
 
 }  // namespace fw

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/FileIdentity.h"
 #include "framework/base/UniqueFd.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/ItemRecords.h"
 #include "framework/files/Leftovers.h"
@@ -99,9 +99,5 @@ class OwnFolder {
   InUseMark mark_;
   std::string name_;
 };
-
-// The identity of the item at the path text `path` itself (a link is not followed); none when
-// nothing stands there.
-std::optional<FileIdentity> IdentityAtPath(const std::string& path);
 
 }  // namespace fw

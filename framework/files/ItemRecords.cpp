@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,24 +42,6 @@ std::function<void(bool before)>& AroundListing() {
 const testhooks::OnReset kReset([] { AroundListing() = nullptr; });
 
 constexpr std::string_view kMadeForWords[] = {"none", "set-aside", "staging", "working", "removal", "temporary"};
-
-std::optional<ItemIdentity> FromStatx(int folder, const char* name, int flags) {
-  struct statx info {};
-  if (::statx(folder, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_BTIME, &info) != 0)
-    return std::nullopt;
-  ItemIdentity identity{{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino}, 0, 0};
-  if ((info.stx_mask & STATX_BTIME) != 0) {
-    identity.bornSeconds = info.stx_btime.tv_sec;
-    identity.bornNanoseconds = info.stx_btime.tv_nsec;
-  }
-  return identity;
-}
-
-std::optional<FileIdentity> FolderIdentity(int folder) {
-  struct stat info {};
-  if (::fstat(folder, &info) != 0) return std::nullopt;
-  return IdentityFrom(info);
-}
 
 std::string RecordName(const ItemIdentity& identity) {
   return std::to_string(identity.item.device) + "-" + std::to_string(identity.item.inode) + "-" +
@@ -129,12 +110,6 @@ std::optional<Content> ReadRecord(int file) {
   return bytes ? Decode(*bytes) : std::nullopt;
 }
 
-// Whether `name` of `folder` is still the file open as `file`.
-bool StillNames(int folder, const std::string& name, int file) {
-  struct stat opened {};
-  return ::fstat(file, &opened) == 0 && StillThere(folder, name, IdentityFrom(opened));
-}
-
 // Whether the item is, on evidence, no longer where it was recorded: the folder's path names nothing
 // or reaches another folder (renamed, unmounted), or that folder holds the item at none of its names
 // that carry a kind. What cannot be looked at (descriptors or memory run out, access, I/O) is no
@@ -142,7 +117,7 @@ bool StillNames(int folder, const std::string& name, int file) {
 bool Gone(const ItemIdentity& identity, const Content& content) {
   const UniqueFd folder(::open(content.place.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder.Valid()) return errno == ENOENT || errno == ENOTDIR;
-  const auto folderIdentity = FolderIdentity(folder.Get());
+  const auto folderIdentity = FileIdentityOf(folder.Get());
   if (!folderIdentity) return false;
   if (*folderIdentity != content.folder) return true;
   return std::none_of(content.names.begin(), content.names.end(), [&](const RecordedName& name) {
@@ -213,13 +188,6 @@ bool LockRecords(int listed) {
 
 }  // namespace
 
-std::optional<ItemIdentity> IdentityAt(int folder, const std::string& name) {
-  if (name.empty()) return std::nullopt;
-  return FromStatx(folder, name.c_str(), 0);
-}
-
-std::optional<ItemIdentity> IdentityOf(int item) { return FromStatx(item, "", AT_EMPTY_PATH); }
-
 std::optional<ItemRecords> ItemRecords::Open() {
   UniqueFd folder(OpenPrivateStateFolder(kFolderName));
   if (!folder.Valid()) return std::nullopt;
@@ -231,7 +199,7 @@ std::optional<ItemRecords::Held> ItemRecords::Record(const ItemIdentity& identit
                                                      const std::vector<RecordedName>& names,
                                                      std::optional<uint64_t> order) const {
   const int records = folder_.Get();
-  const auto folderIdentity = FolderIdentity(folder);
+  const auto folderIdentity = FileIdentityOf(folder);
   // The folder is held as a path descriptor, which can be neither read nor locked: an opening of
   // it is. Its lock keeps the orders of records made at once apart.
   const UniqueFd listed(::openat(records, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -262,7 +230,7 @@ std::optional<ItemRecords::Entry> ItemRecords::Find(const ItemIdentity& identity
                                                     const std::string& name) const {
   const UniqueFd file(::openat(folder_.Get(), RecordName(identity).c_str(), kReadFlags));
   const auto content = file.Valid() ? ReadRecord(file.Get()) : std::nullopt;
-  if (!content || FolderIdentity(folder) != content->folder) return std::nullopt;
+  if (!content || FileIdentityOf(folder) != content->folder) return std::nullopt;
   for (const RecordedName& recorded : content->names)
     if (recorded.name == name && recorded.madeFor != MadeFor::None) return Entry{recorded.madeFor, content->order};
   return std::nullopt;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/base/FileIdentity.h"
 #include "framework/base/UniqueFd.h"
+#include "framework/files/FileIdentity.h"
 
 namespace fw {
 
@@ -16,20 +16,6 @@ namespace fw {
 // record gives a kind; the product's own name carries none (None), so no record ever makes a run
 // act on an item standing under the product's name.
 enum class MadeFor { None, SetAside, Staging, Working, Removal, Temporary };
-
-// An item's identity: its device and inode, and its birth time where the file system keeps one
-// (zero otherwise), since an inode number is given again once its item is gone.
-struct ItemIdentity {
-  FileIdentity item;
-  int64_t bornSeconds = 0;
-  uint32_t bornNanoseconds = 0;
-  friend bool operator==(const ItemIdentity&, const ItemIdentity&) = default;
-};
-
-// The identity of the item `name` of the open folder `folder`, or of an open item; a link is
-// never followed. None when there is nothing to look at.
-std::optional<ItemIdentity> IdentityAt(int folder, const std::string& name);
-std::optional<ItemIdentity> IdentityOf(int item);
 
 // One name of a record, with what the item is at that name.
 struct RecordedName {

@@ -17,6 +17,7 @@
 #include "framework/base/PathNames.h"
 #include "framework/base/TestHooks.h"
 #include "framework/base/UniqueFd.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FileTree.h"
 
 namespace fw {
@@ -112,9 +113,7 @@ std::optional<Leftover> LockedLeftover(const ItemRecords& records, int folder, c
 // while the name still holds it.
 bool RemoveOpenItem(int folder, const std::string& name, int item, bool isFolder) {
   if (isFolder) return RemoveOpenFolder(folder, name, item);
-  struct stat info {};
-  return ::fstat(item, &info) == 0 && StillThere(folder, name, IdentityFrom(info)) &&
-         ::unlinkat(folder, name.c_str(), 0) == 0;
+  return StillNames(folder, name, item) && ::unlinkat(folder, name.c_str(), 0) == 0;
 }
 
 // Removes the item `name` of `folder` when it is a leftover as LockedLeftover finds one, and then its

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/base/FileIdentity.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/Leftovers.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "framework/base/FileIdentity.h"
 #include "framework/base/UniqueFd.h"
+#include "framework/files/FileIdentity.h"
 
 // The local sockets that carry Apple events between processes of one user: a receiver
 // listens on a socket named after its signature in the user's event folder, a folder that

@@ -152,7 +152,7 @@ void BeforeLaunchingForTests(std::function<void(const std::string&)> beforeLaunc
 
 bool Launch(const FolderItem& item, const std::optional<FileIdentity>& same, Sweep sweep) {
   if (BeforeLaunching()) BeforeLaunching()(item.NativePath());
-  if (!item.Exists() || (same && BinaryStream::IdentityOf(item) != same)) return false;
+  if (!item.Exists() || (same && RegularFileIdentityAtPath(item.NativePath()) != same)) return false;
   if (IsBundle(item)) {
     const auto program = BundleProgram(item);
     return program && IsProgram(program->FsPath()) && StartDetached(program->FsPath());

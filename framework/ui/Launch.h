@@ -1,7 +1,7 @@
 #pragma once
 #include <optional>
 
-#include "framework/base/FileIdentity.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/Leftovers.h"
 

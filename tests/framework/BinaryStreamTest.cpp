@@ -5,6 +5,7 @@
 
 #include "framework/base/HostRoot.h"
 #include "framework/files/BinaryStream.h"
+#include "framework/files/FileIdentity.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -60,16 +61,16 @@ TEST(BinaryStream, OpenSameTakesOnlyTheNotedFile) {
   testsupport::TempFolder root;
   const fs::path file = root.Write("file", "noted");
   const fw::FolderItem item(fw::HostRoot::FromHost(file));
-  const auto noted = BinaryStream::IdentityOf(item);
+  const auto noted = fw::RegularFileIdentityAtPath(item.NativePath());
   ASSERT_TRUE(noted);
   EXPECT_TRUE(BinaryStream::OpenSame(item, BinaryStream::Access::ReadWrite, *noted));
 
   const fs::path other = root.Write("other", "another");
   fs::create_symlink(file, root.Path() / "link");
   const fw::FolderItem link(fw::HostRoot::FromHost(root.Path() / "link"));
-  EXPECT_FALSE(BinaryStream::IdentityOf(link));
+  EXPECT_FALSE(fw::RegularFileIdentityAtPath(link.NativePath()));
   EXPECT_FALSE(BinaryStream::OpenSame(link, BinaryStream::Access::Read, *noted));  // even to the noted file
-  EXPECT_FALSE(BinaryStream::IdentityOf(fw::FolderItem(fw::HostRoot::FromHost(root.Path()))));  // a folder
+  EXPECT_FALSE(fw::RegularFileIdentityAtPath(fw::HostRoot::FromHost(root.Path())));  // a folder
 
   fs::rename(other, file);
   EXPECT_FALSE(BinaryStream::OpenSame(item, BinaryStream::Access::Read, *noted));

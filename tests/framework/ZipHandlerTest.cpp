@@ -20,6 +20,7 @@
 #include "framework/base/HostRoot.h"
 #include "framework/base/TestHooks.h"
 #include "framework/files/BinaryStream.h"
+#include "framework/files/FileIdentity.h"
 #include "framework/files/UserFolders.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/ui/Desktop.h"
@@ -306,7 +307,7 @@ TEST_F(ZipHandler, UnpacksOnlyTheArchiveItOpened) {
   WriteArchive("Product.zip", kProduct);
   WriteArchive("Other.zip", {{"Other/x", ZipEntry::File, "x"}});
   const fw::FolderItem archive("/Apps/Product.zip");
-  const auto noted = fw::BinaryStream::IdentityOf(archive);
+  const auto noted = fw::RegularFileIdentityAtPath(archive.NativePath());
   ASSERT_TRUE(noted);
   fs::create_hard_link(Host("Apps/Product.zip"), Host("Apps/kept"));
   fw::AfterMakingForTests([this](const std::string&) {
