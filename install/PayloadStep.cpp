@@ -67,10 +67,6 @@ Sources Locate(const std::optional<fw::FolderItem>& executable, const std::strin
   return sources;
 }
 
-bool IsItemName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 int64_t UnpackingTicks(uint64_t length, bool slowSystem) {
   int64_t ticks = static_cast<int64_t>(length / kBytesPerUnit + 1) * kTicksPerUnit;
   if (slowSystem) ticks *= 2;

@@ -23,11 +23,6 @@ struct Sources {
 // bundle whose setup files were read.
 Sources Locate(const std::optional<fw::FolderItem>& executable, const std::string& executeAfterName);
 
-// Whether the setup's target folder name names one item: not empty, ".", ".." nor holding "/".
-// The step deletes "<folder>/<name>", which for any other name is the folder that holds the
-// target, or its parent.
-bool IsItemName(const std::string& name);
-
 // The shortest unpacking wait in ticks for an archive of `length` bytes: half a second for each
 // started 3,000,000 bytes, doubled on a slow system, then halved above 30,000,000 bytes or
 // quartered above 300,000,000 bytes.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "framework/base/PathNames.h"
 #include "framework/base/TextEncoding.h"
 #include "framework/files/PropertyList.h"
 #include "library/Fields.h"
@@ -94,11 +95,6 @@ bool ReadsBack(const std::vector<std::string_view>& cut, const std::vector<std::
   return true;
 }
 
-// A file name that stays inside its folder.
-bool IsPlainName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
 bool CheckFieldNumbers(const std::map<int, std::string>& fields, const char* what, std::string& error) {
   for (const auto& [n, value] : fields) {
     if (n < 1 || n > kHighestFieldNumber) {
@@ -126,7 +122,7 @@ bool CheckPicks(const std::vector<PickEntry>& entries, int field, const BundleCo
         return false;
       }
     }
-    if (!e.folder.empty() && !IsPlainName(ArchiveFileName(e.archive))) {
+    if (!e.folder.empty() && !fw::IsSingleItemName(ArchiveFileName(e.archive))) {
       error = std::string(what) + " '" + e.caption + "': not a usable archive name: '" + e.archive + "'";
       return false;
     }
@@ -135,16 +131,17 @@ bool CheckPicks(const std::vector<PickEntry>& entries, int field, const BundleCo
 }
 
 bool Check(const BundleContents& contents, std::string& error) {
-  if (!IsPlainName(contents.appName)) {
+  if (!fw::IsSingleItemName(contents.appName)) {
     error = "not a usable application name: '" + contents.appName + "'";
     return false;
   }
-  if (!contents.executable.empty() && !contents.executableName.empty() && !IsPlainName(contents.executableName)) {
+  if (!contents.executable.empty() && !contents.executableName.empty() &&
+      !fw::IsSingleItemName(contents.executableName)) {
     error = "not a usable executable name: '" + contents.executableName + "'";
     return false;
   }
   for (const ExtraFile& file : contents.extraFiles) {
-    if (!IsPlainName(file.name)) {
+    if (!fw::IsSingleItemName(file.name)) {
       error = "not a usable resource name: '" + file.name + "'";
       return false;
     }
@@ -171,7 +168,7 @@ bool PayloadTopFolder(const BundleContents& contents, std::string& top, std::str
     return it == contents.textFields.end() ? std::string() : it->second;
   };
   top = field(kTargetFolderField);
-  if (!IsPlainName(top)) {
+  if (!fw::IsSingleItemName(top)) {
     error = "a payload needs a target folder name (text field 7) that is one item name: '" + top + "'";
     return false;
   }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "framework/base/PathNames.h"
 #include "framework/base/Ticks.h"
 #include "framework/files/FileIdentity.h"
 #include "framework/files/TargetLock.h"
@@ -130,7 +131,9 @@ void MorvexWindow::ExpandFolder() {
   if (RelocateInstaller(sources.firstPartPath)) return;
 
   const std::string name = fTargetFolder;
-  if (!PayloadStep::IsItemName(name)) {
+  // The step deletes "<folder>/<name>", which for a name of no single item is the folder that holds
+  // the target, or its parent.
+  if (!fw::IsSingleItemName(name)) {
     // Nothing is installed, so nothing follows: no choices, no release notes.
     fTargetFolder = "";
     ShowInstallationFailed(*this);

@@ -14,6 +14,11 @@ std::vector<std::string_view> PathNames(std::string_view path) {
   return names;
 }
 
+bool IsSingleItemName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
 std::string ChildPathText(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }

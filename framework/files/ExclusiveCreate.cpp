@@ -10,16 +10,13 @@
 
 #include "framework/base/HostRoot.h"
 #include "framework/base/PathNames.h"
+#include "framework/base/UniqueFd.h"
+#include "framework/files/FileTree.h"
 
 namespace fs = std::filesystem;
 
 namespace fw {
 namespace {
-
-bool SingleItemName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-         name.find('\0') == std::string::npos;
-}
 
 std::string Failure(const std::string& what, const std::string& path, int error) {
   return "cannot " + what + " \"" + path + "\": " + std::strerror(error);
@@ -43,7 +40,7 @@ ExclusiveMoveResult UnderFreeName(int folder, const std::string& shown, const Na
   ExclusiveMoveResult result;
   for (int attempt = 0; attempt < attempts; ++attempt) {
     const std::string itemName = name(attempt);
-    if (!SingleItemName(itemName)) {
+    if (!IsSingleItemName(itemName)) {
       result.error = "\"" + itemName + "\" is not the name of an item in \"" + shown + "\"";
       return result;
     }
@@ -58,13 +55,6 @@ ExclusiveMoveResult UnderFreeName(int folder, const std::string& shown, const Na
   }
   result.error = "no free name in \"" + shown + "\" after " + std::to_string(attempts) + " attempts";
   return result;
-}
-
-// The folder at a place on this machine, opened for the names to be tried in; -1 with a reason.
-int OpenFolder(const fs::path& place, const std::string& shown, std::string& error) {
-  const int folder = ::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) error = Failure("open the folder", shown, errno);
-  return folder;
 }
 
 }  // namespace
@@ -101,11 +91,9 @@ ExclusiveCreateAtResult ExclusiveCreateAt(int folder, const std::string& shown, 
 
 ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind kind, const NameForAttempt& name,
                                       int attempts) {
-  std::string error;
-  const int folder = OpenFolder(HostRoot::ToHost(folderPath), folderPath, error);
-  if (folder < 0) return {std::nullopt, error};
-  const auto made = ExclusiveCreateAt(folder, folderPath, kind, name, attempts, 0);
-  ::close(folder);
+  const UniqueFd folder = OpenFolder(HostRoot::ToHost(folderPath));
+  if (!folder.Valid()) return {std::nullopt, Failure("open the folder", folderPath, errno)};
+  const auto made = ExclusiveCreateAt(folder.Get(), folderPath, kind, name, attempts, 0);
   if (made.file >= 0) ::close(made.file);
   if (!made.name) return {std::nullopt, made.error};
   return {ChildPathText(folderPath, *made.name), ""};
@@ -126,12 +114,9 @@ ExclusiveMoveResult ExclusiveMoveAt(int from, const std::string& item, int into,
 
 ExclusiveMoveResult ExclusiveMove(const fs::path& item, const fs::path& folder, const NameForAttempt& name,
                                   int attempts) {
-  std::string error;
-  const int into = OpenFolder(folder, folder.string(), error);
-  if (into < 0) return {std::nullopt, error};
-  auto moved = ExclusiveMoveAt(AT_FDCWD, item.string(), into, folder.string(), name, attempts);
-  ::close(into);
-  return moved;
+  const UniqueFd into = OpenFolder(folder);
+  if (!into.Valid()) return {std::nullopt, Failure("open the folder", folder.string(), errno)};
+  return ExclusiveMoveAt(AT_FDCWD, item.string(), into.Get(), folder.string(), name, attempts);
 }
 
 }  // namespace fw

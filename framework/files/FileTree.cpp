@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/PathNames.h"
 #include "framework/base/TestHooks.h"
 #include "framework/base/Ticks.h"
 #include "framework/base/UniqueFd.h"
@@ -150,7 +151,7 @@ Parted OpenParent(const std::filesystem::path& path) {
   std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
   if (name.empty() || name == "." || name == "..") return {UniqueFd(), 0, ""};
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
-  UniqueFd parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd parent = OpenFolder(folder);
   const int error = parent.Valid() ? 0 : errno;
   return {std::move(parent), error, std::move(name)};
 }
@@ -294,6 +295,10 @@ class TreeCopy {
 
 }  // namespace
 
+UniqueFd OpenFolder(const std::filesystem::path& place) {
+  return UniqueFd(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
 bool RemoveTree(const std::filesystem::path& path) {
   const Parted item = OpenParent(path);
   if (item.name.empty()) return false;
@@ -321,7 +326,7 @@ bool RemoveTree(const std::filesystem::path& path, const FileIdentity& identity)
 }
 
 bool RemoveTreeAt(int parent, const std::string& name, const FileIdentity& identity) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  if (!IsSingleItemName(name)) return false;
   if (!StillThere(parent, name, identity)) return true;
   if (BeforeRemoving()) BeforeRemoving()();
   UniqueFd dir(::openat(parent, name.c_str(), kDirFlags));
@@ -360,8 +365,8 @@ std::vector<std::string> ChildNamesAt(int folder) {
 }
 
 bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem::path& to) {
-  UniqueFd fromDir(::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  UniqueFd toDir(::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd fromDir = OpenFolder(from);
+  const UniqueFd toDir = OpenFolder(to);
   if (!fromDir.Valid() || !toDir.Valid()) return false;
   struct stat fromSt {
   }, toSt{};
@@ -376,9 +381,9 @@ bool CopyFolderContents(const std::filesystem::path& from, const std::filesystem
 int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to) {
   const std::filesystem::path source(WithoutTrailingSlashes(from.string()));
   const std::filesystem::path target(WithoutTrailingSlashes(to.string()));
-  UniqueFd sourceParent(::open(source.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd sourceParent = OpenFolder(source.parent_path());
   if (!sourceParent.Valid()) return errno;
-  UniqueFd targetParent(::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd targetParent = OpenFolder(target.parent_path());
   if (!targetParent.Valid()) return errno;
   struct stat fromSt {
   }, toSt{};

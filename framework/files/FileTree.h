@@ -4,9 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "framework/base/UniqueFd.h"
 #include "framework/files/FileIdentity.h"
 
 namespace fw {
+
+// The folder at `place` on this machine, opened for reading and listing (links on the way
+// followed, as any path's are): the one way a folder is opened by its path. Not valid, with errno
+// telling why, when no folder can be opened there.
+UniqueFd OpenFolder(const std::filesystem::path& place);
 
 // Whole-tree operations on host paths. They work relative to open folder handles and never
 // follow a symbolic link below the path they are given: a link is removed or copied as a

@@ -87,13 +87,13 @@ void MoveChildren(int from, int into, const std::string& shownInto, std::vector<
 
 std::optional<HeldFolder> HeldFolder::Open(const std::string& path) {
   std::filesystem::path place = HostRoot::ToHost(path);
-  UniqueFd fd(::open(place.c_str(), kFolderFlags));
+  UniqueFd fd = OpenFolder(place);
   if (!fd.Valid()) return std::nullopt;
   return HeldFolder(std::move(fd), path, std::move(place));
 }
 
 std::optional<HeldFolder> HeldFolder::ChildSame(const std::string& name, const FileIdentity& identity) const {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+  if (!IsSingleItemName(name)) return std::nullopt;
   UniqueFd fd(::openat(fd_.Get(), name.c_str(), kFolderFlags | O_NOFOLLOW));
   if (!fd.Valid() || FileIdentityOf(fd.Get()) != identity) return std::nullopt;
   return HeldFolder(std::move(fd), ChildPathText(shown_, name), place_ / name);

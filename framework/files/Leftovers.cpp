@@ -46,10 +46,6 @@ void AtMoment(RecordedMoveMoment moment, const std::string& name) {
   if (const auto hook = AroundMove()) hook(moment, name);
 }
 
-UniqueFd OpenFolder(const std::filesystem::path& place) {
-  return UniqueFd(::open(place.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
 std::set<std::string> NamesFor(const NameForAttempt& name, int attempts) {
   std::set<std::string> names;
   for (int attempt = 0; attempt < attempts; ++attempt) names.insert(name(attempt));

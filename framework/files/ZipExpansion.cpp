@@ -18,6 +18,7 @@
 
 #include "framework/base/PathNames.h"
 #include "framework/base/UniqueFd.h"
+#include "framework/files/FileTree.h"
 
 namespace fs = std::filesystem;
 
@@ -179,14 +180,12 @@ bool ExpandZipArchive(const fs::path& archivePath, const fs::path& folder, std::
   if (!in) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (opened < 0) {
+  const UniqueFd opened = OpenFolder(folder);
+  if (!opened.Valid()) {
     error = "cannot create " + folder.string();
     return false;
   }
-  const bool expanded = ExpandInto(in.get(), opened, error);
-  ::close(opened);
-  return expanded;
+  return ExpandInto(in.get(), opened.Get(), error);
 }
 
 }  // namespace fw

@@ -98,7 +98,7 @@ std::optional<Outcome> Prepare(const FolderItem& archive, const std::optional<Fi
   const auto parent = archive.Parent();
   UniqueFd file = OpenArchive(archive, same);
   if (!parent || !file.Valid()) return Failed("no archive at " + archive.NativePath());
-  UniqueFd folder(::open(parent->FsPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd folder = OpenFolder(parent->FsPath());
   if (!folder.Valid()) return Failed(Why("cannot open " + parent->NativePath()));
   // Hidden, and never an item that someone else made. A killed run's staging folders go first.
   const NameForAttempt stagingName = NumberedName("." + archive.Name() + ".unpacking", "");

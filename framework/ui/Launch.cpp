@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/PathNames.h"
 #include "framework/base/TestHooks.h"
 #include "framework/files/BinaryStream.h"
 #include "framework/files/PropertyList.h"
@@ -142,7 +143,7 @@ std::optional<FolderItem> BundleProgram(const FolderItem& bundle) {
       name = std::move(*named);
   }
   // The name comes from the bundle: it may only pick a program inside Contents/MacOS.
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return std::nullopt;
+  if (!IsSingleItemName(name)) return std::nullopt;
   return contents.Child("MacOS").Child(name);
 }
 

@@ -80,13 +80,6 @@ TEST(PayloadStep, OnlyMinorVersionThirteenIsSlow) {
   }
 }
 
-TEST(PayloadStep, ATargetNameMustNameOneItem) {
-  for (const std::string name : {"Product", "My Product 2.0", ".hidden", "...", " "})
-    EXPECT_TRUE(PayloadStep::IsItemName(name)) << name;
-  for (const std::string name : {"", ".", "..", "a/b", "/", "Product/"})
-    EXPECT_FALSE(PayloadStep::IsItemName(name)) << name;
-}
-
 // A fresh machine below a temporary host root.
 class PayloadSources : public testing::Test {
  protected:
