@@ -50,8 +50,13 @@ bool Occupied(const fw::FolderItem& item) { return item.Exists() || item.Alias()
 std::optional<fw::MovedItem> TakeOff(const std::string& folder, const std::string& targetName, const std::string& name,
                                      fw::MadeFor madeFor, const fw::FileIdentity& identity,
                                      std::optional<uint64_t> order) {
-  return fw::MoveAndRecord(
-      folder, {name, madeFor, identity, RemovalNames(targetName), kHiddenNames, fw::MadeFor::Removal, order});
+  return fw::MoveAndRecord(folder, {.name = name,
+                                    .madeFor = madeFor,
+                                    .identity = identity,
+                                    .to = RemovalNames(targetName),
+                                    .attempts = kHiddenNames,
+                                    .becomes = fw::MadeFor::Removal,
+                                    .order = order});
 }
 
 }  // namespace
@@ -95,9 +100,13 @@ std::optional<fw::MovedItem> SetAside(const std::string& targetFolder) {
   const fw::FolderItem target(targetFolder);
   const auto parent = target.Parent();
   if (!parent) return std::nullopt;
-  return fw::MoveAndRecord(parent->NativePath(),
-                           {target.Name(), fw::MadeFor::None, std::nullopt, SetAsideNames(target.Name()), kHiddenNames,
-                            fw::MadeFor::SetAside, std::nullopt});
+  return fw::MoveAndRecord(parent->NativePath(), {.name = target.Name(),
+                                                  .madeFor = fw::MadeFor::None,
+                                                  .identity = std::nullopt,
+                                                  .to = SetAsideNames(target.Name()),
+                                                  .attempts = kHiddenNames,
+                                                  .becomes = fw::MadeFor::SetAside,
+                                                  .order = std::nullopt});
 }
 
 void RecoverSetAside(const std::string& targetFolder) {

@@ -172,6 +172,67 @@ bool PlacedTheItem(int folder, const std::string& folderPath, const std::string&
   return false;
 }
 
+// The folder a recorded move happens in, opened once (`shown` names it), with the user's records.
+struct MoveSite {
+  UniqueFd folder;
+  std::string shown;
+  std::filesystem::path place;
+  ItemRecords records;
+};
+
+std::optional<MoveSite> OpenMoveSite(const std::string& folderPath) {
+  std::filesystem::path place = HostRoot::ToHost(folderPath);
+  UniqueFd folder = OpenFolder(place);
+  auto records = ItemRecords::Open();
+  if (!folder.Valid() || !records) return std::nullopt;
+  return MoveSite{std::move(folder), folderPath, std::move(place), std::move(*records)};
+}
+
+// The item under the name the move starts from, when it is the one the move is for.
+std::optional<ItemIdentity> ItemToMove(const MoveSite& site, const RecordedMove& move) {
+  const auto item = IdentityAt(site.folder.Get(), move.name);
+  if (!item || (move.identity && item->item != *move.identity)) return std::nullopt;
+  return item;
+}
+
+// The name an item took, with its record, held.
+struct Placed {
+  std::string name;
+  ItemRecords::Held held;
+};
+
+// Renames the item to the first free name of `move.to`, each name recorded, with the name the item
+// leaves, before it is tried: the record of the name tried last is held from its writing on, so that
+// no sweep takes it for a stale one while the item is on its way. None, the lock let go, when no name
+// is free, a record cannot be written or the rename placed another item (which goes back).
+std::optional<Placed> RenameRecorded(const MoveSite& site, const ItemIdentity& item, const RecordedMove& move) {
+  const int folder = site.folder.Get();
+  std::optional<ItemRecords::Held> held;
+  const auto moved =
+      ExclusiveMoveAt(folder, move.name, folder, site.shown, move.to, move.attempts, [&](const std::string& to) {
+        struct stat taken {};
+        if (::fstatat(folder, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return NameVerdict::PassOver;
+        held =
+            site.records.Record(item, folder, site.place, {{move.name, move.madeFor}, {to, move.becomes}}, move.order);
+        if (!held) return NameVerdict::Stop;
+        AtMoment(RecordedMoveMoment::Recorded, move.name);
+        return NameVerdict::Try;
+      });
+  if (!moved.name || !PlacedTheItem(folder, site.shown, move.name, *moved.name, item)) return std::nullopt;
+  return Placed{*moved.name, std::move(*held)};
+}
+
+// Records the item once more at its new name alone, keeping the order of the held record, which it
+// replaces: what the item was at the name it left must not outlive the move, or, renamed back there
+// (by anyone), an item whose removal has begun would be taken for what it was. False when it cannot
+// be written, the held record left as it was.
+bool RecordAtNewNameAlone(const MoveSite& site, const ItemIdentity& item, MadeFor becomes, Placed& placed) {
+  auto alone = site.records.Record(item, site.folder.Get(), site.place, {{placed.name, becomes}}, placed.held.Order());
+  if (!alone) return false;
+  placed.held = std::move(*alone);
+  return true;
+}
+
 }  // namespace
 
 InUseMark::InUseMark(InUseMark&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -289,34 +350,18 @@ std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const Nam
 }
 
 std::optional<MovedItem> MoveAndRecord(const std::string& folderPath, const RecordedMove& move) {
-  const std::filesystem::path place = HostRoot::ToHost(folderPath);
-  const UniqueFd folder(OpenFolder(place));
-  const auto records = ItemRecords::Open();
-  if (!folder.Valid() || !records) return std::nullopt;
-  const auto before = IdentityAt(folder.Get(), move.name);
-  if (!before || (move.identity && before->item != *move.identity)) return std::nullopt;
-  // The record of the name tried last: held from then on, so that no sweep takes it for a stale one
-  // while the item is on its way, nor while the run keeps it.
-  std::optional<ItemRecords::Held> held;
-  const auto moved = ExclusiveMoveAt(
-      folder.Get(), move.name, folder.Get(), folderPath, move.to, move.attempts, [&](const std::string& to) {
-        struct stat taken {};
-        if (::fstatat(folder.Get(), to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return NameVerdict::PassOver;
-        held =
-            records->Record(*before, folder.Get(), place, {{move.name, move.madeFor}, {to, move.becomes}}, move.order);
-        if (!held) return NameVerdict::Stop;
-        AtMoment(RecordedMoveMoment::Recorded, move.name);
-        return NameVerdict::Try;
-      });
-  if (!moved.name || !PlacedTheItem(folder.Get(), folderPath, move.name, *moved.name, *before)) return std::nullopt;
+  const auto site = OpenMoveSite(folderPath);
+  const auto item = site ? ItemToMove(*site, move) : std::nullopt;
+  if (!item) return std::nullopt;
+  // The record's lock is taken as the move is first recorded,
+  auto placed = RenameRecorded(*site, *item, move);
+  // let go when the move fails,
+  if (!placed) return std::nullopt;
   AtMoment(RecordedMoveMoment::Moved, move.name);
-  const uint64_t order = held->Order();
-  // What the item was at the name it left must not outlive the move: renamed back there (by
-  // anyone), an item whose removal has begun would be taken for what it was.
-  if (move.madeFor != MadeFor::None &&
-      !(held = records->Record(*before, folder.Get(), place, {{*moved.name, move.becomes}}, order)))
-    return std::nullopt;
-  return MovedItem{{*moved.name, *before, move.becomes, order}, std::move(*held)};
+  // passed on to the record of the new name alone (let go when that fails),
+  if (move.madeFor != MadeFor::None && !RecordAtNewNameAlone(*site, *item, move.becomes, *placed)) return std::nullopt;
+  // and held by the caller for as long as it keeps the item.
+  return MovedItem{{placed->name, *item, move.becomes, placed->held.Order()}, std::move(placed->held)};
 }
 
 bool PutBackSetAside(const std::string& folderPath, const RecordedItem& item, const std::string& newName) {
