@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "framework/base/PathNames.h"
+#include "framework/base/PropertyList.h"
 #include "framework/base/TextEncoding.h"
-#include "framework/files/PropertyList.h"
 #include "library/Fields.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"

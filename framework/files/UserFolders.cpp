@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string_view>
 #include <vector>
 
 #include "framework/base/HostRoot.h"
@@ -240,16 +241,6 @@ std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path) {
   if (UsersAlone(fd)) text = ReadWithin(fd, kMaxPrivateFileBytes);
   ::close(fd);
   return text;
-}
-
-bool WriteWhole(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace fw

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace fw {
 
@@ -52,9 +51,5 @@ inline constexpr size_t kMaxPrivateFileBytes = size_t{1} << 20;
 // the effective user, no access for group or others), opened without following a link, of at
 // most kMaxPrivateFileBytes; none otherwise, or when it cannot be read.
 std::optional<std::string> ReadPrivateFile(const std::filesystem::path& path);
-
-// Writes all of `bytes` to the open file `fd`, going on after a short or interrupted write; false
-// when a write fails.
-bool WriteWhole(int fd, std::string_view bytes);
 
 }  // namespace fw

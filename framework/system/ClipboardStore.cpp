@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/UniqueFd.h"
 #include "framework/files/UserFolders.h"
 
 namespace fw {

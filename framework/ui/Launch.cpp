@@ -15,9 +15,9 @@
 
 #include "framework/base/HostRoot.h"
 #include "framework/base/PathNames.h"
+#include "framework/base/PropertyList.h"
 #include "framework/base/TestHooks.h"
 #include "framework/files/BinaryStream.h"
-#include "framework/files/PropertyList.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/ui/Desktop.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/PropertyList.h"
 #include "framework/base/TestHooks.h"
-#include "framework/files/PropertyList.h"
 #include "framework/system/ClipboardStore.h"
 #include "framework/ui/Desktop.h"
 #include "framework/ui/Launch.h"

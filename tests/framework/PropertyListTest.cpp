@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/files/PropertyList.h"
+#include "framework/base/PropertyList.h"
 
 namespace {
 

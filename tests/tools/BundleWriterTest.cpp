@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/files/PropertyList.h"
+#include "framework/base/PropertyList.h"
 #include "framework/files/ZipExpansion.h"
 #include "library/Fields.h"
 #include "setup/Scrambler.h"

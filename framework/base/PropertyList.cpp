@@ -1,4 +1,4 @@
-#include "framework/files/PropertyList.h"
+#include "framework/base/PropertyList.h"
 
 #include <QByteArray>
 #include <QString>
