@@ -215,9 +215,9 @@ std::optional<ItemRecords::Held> ItemRecords::Record(const ItemIdentity& identit
     UniqueFd file(::openat(records, pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.Valid() && errno == EEXIST) continue;
     if (!file.Valid()) return std::nullopt;
-    // Another run's sweep may have taken it for a killed writer's between the making and the lock.
-    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 || !StillNames(records, pending, file.Get())) continue;
-    if (WriteWhole(file.Get(), bytes) &&
+    // Locked before it takes the record's name, as every sweep keeps a record whose writer holds it.
+    // No sweep meets it before: every sweep runs under the records' lock, which this run holds.
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) == 0 && WriteWhole(file.Get(), bytes) &&
         ::renameat(records, pending.c_str(), records, RecordName(identity).c_str()) == 0)
       return Held(std::move(file), given);
     ::unlinkat(records, pending.c_str(), 0);

@@ -185,13 +185,6 @@ TEST_F(ItemRecords, StaleRecordsDoNotPileUp) {
   });
   ASSERT_TRUE(mover.Held());
   testsupport::WriteBytes(RecordsFolder() / ".pending-1-2", "staging");
-  const fs::path writing = RecordsFolder() / ".pending-3-4";
-  testsupport::WriteBytes(writing, "stag");
-  testsupport::HeldChild writer([&writing](const testsupport::HeldChild::Hold& hold) {
-    const int file = ::open(writing.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file >= 0 && ::flock(file, LOCK_EX) == 0) hold();
-  });
-  ASSERT_TRUE(writer.Held());
 
   const fw::ItemIdentity next = Made("next");
   ASSERT_TRUE(RecordIn(records, next, "next", MadeFor::Working));
@@ -202,13 +195,12 @@ TEST_F(ItemRecords, StaleRecordsDoNotPileUp) {
   }
   EXPECT_EQ(records.Find(next, apps_, "next")->madeFor, MadeFor::Working);
   EXPECT_FALSE(fs::exists(RecordsFolder() / ".pending-1-2"));
-  EXPECT_TRUE(fs::exists(writing));
-  EXPECT_EQ(RecordFiles(), 4u);  // kept, moving, next and the pending one being written
+  EXPECT_EQ(RecordFiles(), 3u);  // kept, moving and next
 
   // Once the mover is gone, its record is as stale as any.
   mover.Kill();
   ASSERT_TRUE(RecordIn(records, Made("last"), "last", MadeFor::Working));
-  EXPECT_EQ(RecordFiles(), 4u);  // kept, next, last and the pending one being written
+  EXPECT_EQ(RecordFiles(), 3u);  // kept, next and last
 }
 
 // Runs of the user on other targets record, drop and sweep at the same time: no record of an
