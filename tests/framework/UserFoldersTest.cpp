@@ -163,7 +163,9 @@ TEST_F(PrivateItems, AFileIsReadOnlyWhenItIsTheUsersAlone) {
     SCOPED_TRACE(c.name);
     const auto text = fw::ReadPrivateFile(c.file);
     EXPECT_EQ(text.has_value(), c.text.has_value()) << (text ? text->size() : 0) << " bytes read";
-    if (text && c.text) EXPECT_TRUE(*text == *c.text) << text->size() << " bytes read";
+    if (text && c.text) {
+      EXPECT_TRUE(*text == *c.text) << text->size() << " bytes read";
+    }
   }
 }
 

@@ -127,7 +127,9 @@ TEST_F(FakeClockProtocol, AClipboardOtherUsersMayWriteEndsTheStartUpBeforeThePro
   };
   fw::SetTestClock([this] { return now_; },
                    [this, &writeAsAnotherUser] {
-                     if (now_++ == 0) EXPECT_TRUE(writeAsAnotherUser());
+                     if (now_++ == 0) {
+                       EXPECT_TRUE(writeAsAnotherUser());
+                     }
                    });
   testsupport::ScriptedUser user;
   user.Press("OK");

@@ -453,7 +453,9 @@ TEST_F(Relocation, ACopyThatFailsRemovesOnlyWhatItMade) {
     EXPECT_FALSE(SplitSetup::Relocate(kInstaller, temporary, 1234).copied);
 
     EXPECT_EQ(fs::exists(numbered), earlierCopy);
-    if (earlierCopy) EXPECT_EQ(testsupport::Snapshot(numbered), kept);
+    if (earlierCopy) {
+      EXPECT_EQ(testsupport::Snapshot(numbered), kept);
+    }
   }
 }
 
