@@ -26,7 +26,7 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 # Headless: the black-box driver goes through the install run as a person would.
-EXE="$EXE" ARTIFACTS="$OUT" SCENARIO=install-accept xvfb-run -a -s "-screen 0 800x600x24" \
+EXE="$EXE" ARTIFACTS="$OUT" SCENARIO=install-accept "$ROOT/tests/blackbox/x-server.sh" \
   "$ROOT/tests/blackbox/drive.sh"
 mv "$OUT/install-accept.png" "$OUT/screenshot.png"
 mv "$OUT/install-accept-notes.png" "$OUT/notes.png"

@@ -27,4 +27,4 @@ BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT
 EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
 
 export VORNEL_HOST_ROOT="$ROOT" ARTIFACTS SCENARIO EXE
-exec xvfb-run -a -s "-screen 0 800x600x24" "$HERE/drive.sh"
+exec "$HERE/x-server.sh" "$HERE/drive.sh"

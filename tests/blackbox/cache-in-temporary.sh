@@ -68,7 +68,7 @@ setup)
   BEFORE=$(listing "$ROOT/Applications")
   TEMPORARY_BEFORE=$(ls -lAR --time-style=+%s "$TEMPORARY")
   VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" STAGE=inside \
-    xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    "$HERE/x-server.sh" "$0" "$@"
   fail() { echo "FAIL: $*" >&2; exit 1; }
   case "$SCENARIO" in
     sticky)

@@ -44,7 +44,7 @@ option.2.folder = samples
 DESC
   BUNDLE=$("$MAKE_BUNDLE" "$WORK/setup.txt" "$ROOT/Users/$LOGIN/Desktop" | tail -1)
   export VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" INSIDE_X=1
-  xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+  "$(dirname "$0")/x-server.sh" "$0" "$@"
   INSTALLED="$ROOT/Applications/Choice Product"
   FOUND=$(cd "$INSTALLED" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
   EXPECTED="./Docs ./Docs/manual.txt ./Plugins ./Plugins/two.plugin ./app.txt ./two.txt "

@@ -27,7 +27,7 @@ if [ "${INSIDE_X:-}" != 1 ]; then
   BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT/Users/$LOGIN/Desktop" \
     "html.27 = $NOTES" | tail -1)
   VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" FIFO="$FIFO" INSIDE_X=1 \
-    xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    "$HERE/x-server.sh" "$0" "$@"
   [ -z "$(ls -A "$ROOT/Applications")" ] || { echo "FAIL: something was installed: $(ls -A "$ROOT/Applications")" >&2; exit 1; }
   # The picture is drawn: the notes window's screenshot holds its 40 x 20 red pixels.
   RED=$(convert "$ARTIFACTS/html-notes.png" -format %c histogram:info:- | awk '/#FF0000/ { print $1 + 0 }')

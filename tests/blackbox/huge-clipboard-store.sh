@@ -41,7 +41,7 @@ else
   LIMIT=4194304
 fi
 export HERE VORNEL_HOST_ROOT="$ROOT" ARTIFACTS LIMIT EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
-exec xvfb-run -a -s "-screen 0 800x600x24" sh -eu -c '
+exec "$HERE/x-server.sh" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
   . "$HERE/windows.sh"
   sh -c "ulimit -v $LIMIT && exec \"\$EXE\"" &

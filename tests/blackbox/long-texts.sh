@@ -20,7 +20,7 @@ text.9 < long.txt
 DESC
 BUNDLE=$("$MAKE_BUNDLE" "$ROOT/work/setup.txt" "$ROOT/Users/$LOGIN/Desktop" | tail -1)
 export HERE VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
-exec xvfb-run -a -s "-screen 0 800x600x24" sh -eu -c '
+exec "$HERE/x-server.sh" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
   . "$HERE/windows.sh"
   "$EXE" &

@@ -52,7 +52,7 @@ setup)
   BEFORE=$(cd "$ROOT/Applications" && ls -lAR --time-style=+%s . | sha256sum)
   STATUS=0
   VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" STAGE=inside \
-    xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@" || STATUS=$?
+    "$HERE/x-server.sh" "$0" "$@" || STATUS=$?
   [ "$STATUS" -eq 0 ] || exit "$STATUS"
   AFTER=$(cd "$ROOT/Applications" && ls -lAR --time-style=+%s . | sha256sum)
   [ "$AFTER" = "$BEFORE" ] || { echo "FAIL: the old installation is not as it was: $(ls -AR "$ROOT/Applications")" >&2; exit 1; }

@@ -66,7 +66,7 @@ setup)
   fi
   VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" RENAMED="$RENAMED" \
     DATA2="$DATA2" WHOLE="$ROOT/Data2.whole" BEFORE="$BEFORE" STAGE=inside \
-    xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    "$HERE/x-server.sh" "$0" "$@"
   fail() { echo "FAIL: $*" >&2; exit 1; }
   NAMES=$(ls -A "$APPS" | tr '\n' '|')
   if [ "$SCENARIO" = put-back-exchanged ]; then
@@ -118,7 +118,7 @@ inside)
   }
   # gone: waits until the traced run ($PID), whose parent is not this shell, has ended.
   gone() {
-    while STATE=$(ps -o stat= -p "$PID") && [ "${STATE#Z}" = "$STATE" ]; do sleep 0.05; done
+    while running "$PID"; do sleep 0.05; done
     PID=
   }
   names() { ls -A "$APPS" | tr '\n' '|'; }
@@ -193,7 +193,7 @@ inside)
     strace -qq -o /dev/null -e trace=copy_file_range -e inject=copy_file_range:signal=SIGKILL:when=1 "$EXE" &
   fi
   TRACER=$!
-  until PID=$(pgrep -P "$TRACER") && [ -n "$PID" ]; do sleep 0.05; done
+  PID=$(traced_program "$TRACER" "$EXE")
   through_options first >/dev/null
   echo "waiting for the installation to be set aside" >&2
   until [ -e "$APPS/.Sample Product.previous" ]; do

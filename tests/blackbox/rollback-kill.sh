@@ -29,7 +29,7 @@ setup)
   FILES_BEFORE=$(cd "$OLD" && find . -type f -exec sha256sum {} + | sort)
   STATUS=0
   VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" STAGE=inside \
-    xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@" || STATUS=$?
+    "$HERE/x-server.sh" "$0" "$@" || STATUS=$?
   [ "$STATUS" -eq 0 ] || exit "$STATUS"
   fail() { echo "FAIL: $*" >&2; exit 1; }
   [ "$(ls -A "$ROOT/Applications")" = "Sample Product" ] ||

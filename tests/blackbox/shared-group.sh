@@ -65,7 +65,7 @@ setup)
   listing() { (cd "$1" && ls -lAR --time-style=+%s . | sha256sum); }
   BEFORE=$(listing "$ROOT/Applications")
   VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" LOGIN="$LOGIN" MEMBER="$MEMBER" \
-    BEFORE="$BEFORE" STAGE=inside xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    BEFORE="$BEFORE" STAGE=inside "$HERE/x-server.sh" "$0" "$@"
   PRODUCT="$ROOT/Applications/Sample Product"
   fail() { echo "FAIL: $*" >&2; exit 1; }
   [ "$(cat "$PRODUCT/README.txt")" = "Sample Product 2.0" ] || fail "the new product is not in place"

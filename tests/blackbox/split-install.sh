@@ -29,7 +29,7 @@ BUNDLE=$("$MAKE_BUNDLE" "$ROOT/work/setup.txt" "$DISC" | tail -1)
 [ -f "$BUNDLE/Contents/Resources/Data#1" ] && [ -f "$DISC/Data#2" ] && [ -f "$DISC/Data#End" ] ||
   { echo "FAIL: the bundle writer wrote no split parts" >&2; exit 1; }
 export VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" REAPER ROOT LOGIN
-exec xvfb-run -a -s "-screen 0 800x600x24" sh -eu -c '
+exec "$(dirname "$0")/x-server.sh" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
   # The reaper adopts the copy too, so both exit statuses are seen.
   "$REAPER" "$EXE" >"$ROOT/work/ended" &

@@ -56,7 +56,7 @@ outer)
     done
     STATUS=0
     VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" ROUND=$ROUND STAGE=inside \
-      xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@" >"$ROOT/outcome" || STATUS=$?
+      "$HERE/x-server.sh" "$0" "$@" >"$ROOT/outcome" || STATUS=$?
     kill "$EXCHANGE"
     wait "$EXCHANGE" || true
     [ "$STATUS" -eq 0 ] || exit "$STATUS"

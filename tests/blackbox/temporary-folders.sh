@@ -91,7 +91,7 @@ DESC
     [ -n "$HELD" ] || BESIDE_BEFORE=$(cd "$APPS" && ls -lAR --time-style=+%s Acme_Choice Acme_Option | sha256sum)
     STATUS=0
     VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" ROUND=$ROUND HELD=$HELD \
-      STAGE=inside xvfb-run -a -s "-screen 0 800x600x24" "$0" "$INSTALLER" "$MAKE_BUNDLE" "$SERVE" "$ARTIFACTS" \
+      STAGE=inside "$HERE/x-server.sh" "$0" "$INSTALLER" "$MAKE_BUNDLE" "$SERVE" "$ARTIFACTS" \
       >"$ROOT/messages" || STATUS=$?
     [ "$STATUS" -eq 0 ] || exit "$STATUS"
     fail() { echo "FAIL: round $ROUND: $*" >&2; exit 1; }
@@ -149,7 +149,7 @@ inside)
     strace -f --seccomp-bpf -qq -o /dev/null -P "$HELD" -e trace=mkdirat \
       -e inject=mkdirat:delay_exit=200000000:when=1 "$EXE" &
     TRACER=$!
-    until PID=$(pgrep -P "$TRACER") && [ -n "$PID" ]; do sleep 0.05; done
+    PID=$(traced_program "$TRACER" "$EXE")
     through_the_selection "$NAME-killed" "$([ "$HELD" = Acme_Option ] && echo 1 || echo 0)" >/dev/null
     echo "waiting for \"$HELD\" to be made" >&2
     until [ -e "$APPS/$HELD" ]; do
@@ -159,7 +159,7 @@ inside)
     # Killed in strace's hold, it runs none of its code again; it ends once strace is gone too.
     kill -9 "$PID" "$TRACER"
     wait "$TRACER" || true
-    while STATE=$(ps -o stat= -p "$PID") && [ "${STATE#Z}" = "$STATE" ]; do sleep 0.05; done
+    while running "$PID"; do sleep 0.05; done
     echo "killed with: $(ls -lA "$APPS" | tr '\n' '|')" >&2
     [ -d "$APPS/$HELD" ] && [ -k "$APPS/$HELD" ] && [ -z "$(ls -A "$APPS/$HELD")" ] ||
       fail "the first run did not leave $HELD empty and bearing the sticky bit"

@@ -56,7 +56,7 @@ setup)
   EXECUTABLE=$(basename "$INSTALLER")
   VORNEL_HOST_ROOT="$ROOT" FIRST_EXE="$FIRST/Contents/MacOS/$EXECUTABLE" \
     SECOND_EXE="$SECOND/Contents/MacOS/$EXECUTABLE" STAGE=inside \
-    xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    "$HERE/x-server.sh" "$0" "$@"
   fail() { echo "FAIL: $*" >&2; exit 1; }
   [ "$(ls -A "$ROOT/Applications")" = "Sample Product" ] ||
     fail "the Applications folder holds: $(ls -A "$ROOT/Applications" | tr '\n' '|')"

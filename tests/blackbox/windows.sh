@@ -1,13 +1,19 @@
 # Sourced by the black-box drivers inside the X server. Waits end on their condition, however
 # loaded the machine; the test's time-out bounds them, and the log's last line says what was awaited.
 
+# running PID: whether that process is there and has not ended (a zombie has).
+running() {
+  state=$(ps -o stat= -p "$1" 2>/dev/null) && [ "${state#Z}" = "$state" ]
+}
+
 # window TITLE [PID]: waits for a shown window with exactly that title (of that process only, when
-# given) and prints its id. A window that closes while xdotool looks at it ends xdotool with an X
-# error and no id: it looks again.
+# given) and prints its id; fails when that process ends first. A window that closes while xdotool
+# looks at it ends xdotool with an X error and no id: it looks again.
 window() {
   echo "waiting for the window \"$1\"${2:+ of process $2}" >&2
-  until found=$(xdotool search --sync --onlyvisible ${2:+--all --pid "$2"} --name "^$1\$" 2>/dev/null | head -1) &&
+  until found=$(xdotool search --onlyvisible ${2:+--all --pid "$2"} --name "^$1\$" 2>/dev/null | head -1) &&
     [ -n "$found" ]; do
+    [ -z "${2:-}" ] || running "$2" || { echo "process $2 ended without the window \"$1\"" >&2; return 1; }
     sleep 0.1
   done
   echo "$found"
@@ -119,4 +125,18 @@ answer_until_it_ends() {
   STATUS=0
   wait "$1" || STATUS=$?
   [ "$STATUS" -eq 0 ] || fail "exit status $STATUS"
+}
+
+# traced_program TRACER PROGRAM: waits for the child of strace TRACER that runs PROGRAM and prints its pid.
+# strace may first start a short-lived child of its own (to try its system-call filter), which must not be
+# taken for the program. The driver's fail() says when strace ends first.
+traced_program() {
+  program=$(realpath "$2")
+  while :; do
+    for child in $(pgrep -P "$1"); do
+      [ "$(readlink "/proc/$child/exe" 2>/dev/null)" = "$program" ] && echo "$child" && return
+    done
+    kill -0 "$1" 2>/dev/null || fail "strace ended before it started $2"
+    sleep 0.05
+  done
 }
