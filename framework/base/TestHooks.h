@@ -71,10 +71,10 @@ void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 // been examined and before anything is removed: a test exchanges the item there.
 void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 
-// Leftovers (reset: no hook). `afterMaking` runs in fw::MakeMarked (the zip handler's staging folder,
-// the split join's working file) once the new item bears its name and before it is opened and marked
-// as in use, with that name: a test exchanges the item there, or runs another run's clean-up of
-// leftovers.
+// Leftovers (reset: no hook, the machine's clock, the file system's own kind). `afterMaking` runs in
+// fw::MakeMarked (the zip handler's staging folder, the split join's working file) once the new item
+// bears its name and before it is opened and marked as in use, with that name: a test exchanges the
+// item there, or runs another run's clean-up of leftovers.
 void AfterMakingForTests(std::function<void(const std::string& name)> afterMaking);
 // `moment` runs in each move of an item of the installer's to or from one of its names
 // (fw::MoveAndRecord, fw::PutBackSetAside), with the name the item leaves: once the move's record is
@@ -83,6 +83,12 @@ void AfterMakingForTests(std::function<void(const std::string& name)> afterMakin
 // dropped (Moved): a test kills a run there, or exchanges the item.
 enum class RecordedMoveMoment { Recorded, Checked, Moved };
 void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, const std::string& name)> moment);
+// `seconds` answers the second a making starts in (fw::MakeMarked), read from this machine's clock
+// otherwise; `kind` is taken for the kind (statfs f_type) of the file system of every item made, asked
+// of the system otherwise: a test sets the clock ahead of the file system's, or takes a local file
+// system for a file server's share. An empty function and none restore them.
+void SetMakingClockForTests(std::function<int64_t()> seconds);
+void SetFileSystemKindForTests(std::optional<int64_t> kind);
 
 // Item records (reset: no hook). `around` runs in each sweep of the records that a new record starts
 // (fw::ItemRecords::Record), with true just before the records folder is listed and with false just

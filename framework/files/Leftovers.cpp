@@ -1,8 +1,10 @@
 #include "framework/files/Leftovers.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,9 +38,19 @@ std::function<void(RecordedMoveMoment, const std::string&)>& AroundMove() {
   static std::function<void(RecordedMoveMoment, const std::string&)> hook;
   return hook;
 }
+std::function<int64_t()>& MakingClock() {
+  static std::function<int64_t()> clock;
+  return clock;
+}
+std::optional<int64_t>& FileSystemKind() {
+  static std::optional<int64_t> kind;
+  return kind;
+}
 const testhooks::OnReset kReset([] {
   AfterMaking() = nullptr;
   AroundMove() = nullptr;
+  MakingClock() = nullptr;
+  FileSystemKind().reset();
 });
 
 void AtMoment(RecordedMoveMoment moment, const std::string& name) {
@@ -120,17 +132,33 @@ void RemoveIfLeftover(const ItemRecords& records, int folder, const std::string&
   if (left && RemoveOpenItem(folder, name, left->item.Get(), isFolder)) records.Drop(left->identity);
 }
 
-// The second the making starts in, on the clock file systems stamp new items with. Whole seconds:
-// some keep birth times more coarsely than the clock reads (FAT's in hundredths of a second).
+// The second the making starts in, on this machine's clock. Whole seconds: some file systems keep
+// birth times more coarsely than the clock reads (FAT's in hundredths of a second).
 int64_t MakingStarts() {
+  if (MakingClock()) return MakingClock()();
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
   return now.tv_sec;
 }
 
+// Whether this kernel stamps the birth of the open item itself, from the clock MakingStarts reads:
+// a local file system it knows to. A file server's share (NFS, SMB) or a FUSE file system is stamped
+// from another machine's clock, which may be seconds behind this one, and is never compared with it.
+bool StampedByThisKernel(int item) {
+  struct statfs info {};
+  int64_t kind = 0;
+  if (FileSystemKind()) {
+    kind = *FileSystemKind();
+  } else if (::fstatfs(item, &info) == 0) {
+    kind = static_cast<int64_t>(info.f_type);
+  }
+  return kind == EXT4_SUPER_MAGIC || kind == XFS_SUPER_MAGIC || kind == BTRFS_SUPER_MAGIC || kind == TMPFS_MAGIC;
+}
+
 // The identity of the open item when it is the one just made: of the kind asked for, this user's,
-// still bearing the sign it was made with, empty, and, where the file system keeps birth times,
-// born no earlier than the second the making started in.
+// still bearing the sign it was made with, and empty. A file is the one its exclusive creation
+// opened; a folder, opened again by its name, must also be born no earlier than the second the
+// making started in, where this kernel stamps its birth (a folder exchanged for it may be older).
 std::optional<ItemIdentity> TheNewItem(int item, const struct stat& info, NewItemKind kind, int64_t making) {
   const bool kindMatches = IsFolderKind(kind) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
   if (!kindMatches || info.st_uid != ::geteuid() || (info.st_mode & kBeingMade) == 0 || !IsEmpty(item))
@@ -138,7 +166,8 @@ std::optional<ItemIdentity> TheNewItem(int item, const struct stat& info, NewIte
   const auto identity = IdentityOf(item);
   if (!identity) return std::nullopt;
   const bool bornKept = identity->bornSeconds != 0 || identity->bornNanoseconds != 0;
-  if (bornKept && identity->bornSeconds < making) return std::nullopt;
+  if (IsFolderKind(kind) && bornKept && identity->bornSeconds < making && StampedByThisKernel(item))
+    return std::nullopt;
   return identity;
 }
 
@@ -330,6 +359,10 @@ void AfterMakingForTests(std::function<void(const std::string&)> afterMaking) {
 void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment, const std::string&)> moment) {
   AroundMove() = std::move(moment);
 }
+
+void SetMakingClockForTests(std::function<int64_t()> seconds) { MakingClock() = std::move(seconds); }
+
+void SetFileSystemKindForTests(std::optional<int64_t> kind) { FileSystemKind() = kind; }
 
 std::vector<RecordedItem> RecordedItems(const std::string& folderPath, const NameForAttempt& name, int attempts,
                                         MadeFor madeFor) {

@@ -28,8 +28,9 @@ class InUseMark {
   InUseMark& operator=(const InUseMark&) = delete;
   ~InUseMark();
 
-  // The item's descriptor (a folder's opened for reading, a file's for reading and writing), for as
-  // long as the mark lives: the item is used through it, never found again by its name.
+  // The item's descriptor, for as long as the mark lives: the item is used through it, never found
+  // again by its name. Open for reading and writing for a file MakeMarked made, for reading alone
+  // otherwise (a folder, or a leftover taken over).
   int Descriptor() const { return fd_; }
 
  private:
@@ -60,12 +61,14 @@ struct RecordAs {
 
 // Makes a new item as ExclusiveCreate does, in the open folder `folder` (`shown` names it in
 // messages), and hands it back open and marked as in use: no run's RemoveLeftovers ever takes it
-// for a leftover. It is made bearing the sticky bit, the sign that it is still being made, opened
-// without following a link, marked on that descriptor at once, and only then recorded as `record`
-// says and rid of the sign: a maker that still lives is seen by its mark. Fails as a failed
-// creation does when what the descriptor reaches is not the item made (another item exchanged for
-// it: not this user's, not bearing the sign, not empty, or, where the file system keeps birth
-// times, born before the making), or the mark cannot be had; what stands there then stays (a mark
+// for a leftover. It is made bearing the sticky bit, the sign that it is still being made, held by
+// the descriptor its creation opened (a file) or opened without following a link (a folder), marked
+// on that descriptor at once, and only then recorded as `record` says and rid of the sign: a maker
+// that still lives is seen by its mark. Fails as a failed creation does when what the descriptor
+// reaches is not the item made (another item exchanged for it: not this user's, not bearing the
+// sign, not empty, or a folder born before the second the making started in, where this kernel
+// stamps births itself: ext2/3/4, xfs, btrfs, tmpfs; a file server's or FUSE's clock is never
+// compared with this machine's), or the mark cannot be had; what stands there then stays (a mark
 // another holds is theirs to decide on). No record, no item: when the record cannot be written (or
 // the sign not cleared), the item goes again while its name still holds it, and the making fails.
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,

@@ -3,6 +3,7 @@
 // caller holds the target's lock.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,42 +238,87 @@ void UntilBornBeforeNow(int folder, const std::string& name) {
 }
 
 // A folder of the user's that bears the sticky bit, exchanged for the new one before it is opened, is
-// not taken for it when it was born before the making or holds anything: the making fails, nothing is
-// recorded, and that folder stays as it was.
-TEST_F(Leftovers, OnlyTheItemMadeIsTakenForIt) {
+// not taken for it when it was born before the making (on a file system this kernel stamps itself) or
+// holds anything: the making fails, nothing is recorded, and that folder stays as it was.
+struct ExchangedFolder {
+  std::string what;
+  bool bornBefore;
+  bool withEntry;
+};
+
+class Exchanged : public Leftovers, public testing::WithParamInterface<ExchangedFolder> {};
+
+TEST_P(Exchanged, OnlyTheItemMadeIsTakenForIt) {
+  const ExchangedFolder& c = GetParam();
+  if (c.bornBefore) {
+    fw::SetFileSystemKindForTests(EXT4_SUPER_MAGIC);
+    HalfMade("Other", NewItemKind::Folder);
+    UntilBornBeforeNow(apps_.Get(), "Other");
+    if (fw::IdentityAt(apps_.Get(), "Other")->bornSeconds == 0) GTEST_SKIP() << "no birth times kept here";
+  }
+  fw::AfterMakingForTests([&](const std::string& name) {
+    if (!c.bornBefore) HalfMade("Other", NewItemKind::Folder);
+    if (c.withEntry) testsupport::WriteBytes(Apps() / "Other" / "mine", "the user's");
+    ASSERT_EQ(::renameat2(apps_.Get(), name.c_str(), apps_.Get(), "Other", RENAME_EXCHANGE), 0);
+  });
+  const auto before = c.bornBefore ? fw::IdentityAt(apps_.Get(), "Other") : std::nullopt;
+
+  const auto made = Make(NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging);
+  fw::AfterMakingForTests(nullptr);
+
+  EXPECT_FALSE(made.mark);
+  EXPECT_NE(made.error.find("no longer the item made"), std::string::npos) << made.error;
+  EXPECT_FALSE(RecordedAs(".P.zip.unpacking"));
+  EXPECT_TRUE(BearsTheSign(Apps() / ".P.zip.unpacking"));
+  if (before) {
+    EXPECT_EQ(fw::IdentityAt(apps_.Get(), ".P.zip.unpacking"), before);
+  }
+  EXPECT_EQ(fs::exists(Apps() / ".P.zip.unpacking/mine"), c.withEntry);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leftovers, Exchanged,
+                         testing::Values(ExchangedFolder{"EmptyBornBefore", true, false},
+                                         ExchangedFolder{"WithAnEntryMadeMeanwhile", false, true}),
+                         [](const auto& row) { return row.param.what; });
+
+// A file server's share (NFS, SMB) or a FUSE file system stamps new items from its own clock, which
+// may be seconds behind this machine's: no making compares the two. A file is the item its exclusive
+// creation opened; a folder is checked for its birth only where this kernel stamps it.
+TEST_F(Leftovers, NoMakingComparesThisMachinesClockWithAnothers) {
   struct Case {
     std::string what;
-    bool bornBefore;
-    bool withEntry;
+    NewItemKind kind;
+    std::optional<int64_t> fileSystem;  // none: the one the folder is on
+    std::string name;
+    MadeFor madeFor;
   };
-  const Case cases[] = {{"an empty one born before", true, false}, {"one with an entry made meanwhile", false, true}};
+  constexpr int64_t kNfs = 0x6969;
+  constexpr int64_t kSmb2 = 0xFE534D42;
+  constexpr int64_t kFuse = 0x65735546;
+  const std::string part = "P.zip.part";
+  const std::string staging = ".P.zip.unpacking";
+  const Case cases[] = {
+      {"a file on the local file system", NewItemKind::File, std::nullopt, part, MadeFor::Working},
+      {"a file on a share", NewItemKind::File, kNfs, part, MadeFor::Working},
+      {"a folder on an NFS share", NewItemKind::Folder, kNfs, staging, MadeFor::Staging},
+      {"a folder on an SMB share", NewItemKind::Folder, kSmb2, staging, MadeFor::Staging},
+      {"a folder on a FUSE file system", NewItemKind::Folder, kFuse, staging, MadeFor::Staging},
+  };
+  timespec now{};
+  ASSERT_EQ(::clock_gettime(CLOCK_REALTIME_COARSE, &now), 0);
+  // The file system's clock 5 s behind the machine's.
+  fw::SetMakingClockForTests([&] { return now.tv_sec + 5; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(Apps() / "Other");
-    fs::remove_all(Apps() / ".P.zip.unpacking");
-    if (c.bornBefore) {
-      HalfMade("Other", NewItemKind::Folder);
-      UntilBornBeforeNow(apps_.Get(), "Other");
-      if (fw::IdentityAt(apps_.Get(), "Other")->bornSeconds == 0) GTEST_SKIP() << "no birth times kept here";
-    }
-    fw::AfterMakingForTests([&](const std::string& name) {
-      if (!c.bornBefore) HalfMade("Other", NewItemKind::Folder);
-      if (c.withEntry) testsupport::WriteBytes(Apps() / "Other" / "mine", "the user's");
-      ASSERT_EQ(::renameat2(apps_.Get(), name.c_str(), apps_.Get(), "Other", RENAME_EXCHANGE), 0);
-    });
-    const auto before = c.bornBefore ? fw::IdentityAt(apps_.Get(), "Other") : std::nullopt;
+    fw::SetFileSystemKindForTests(c.fileSystem);
+    fs::remove_all(Apps() / c.name);
 
-    const auto made = Make(NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging);
-    fw::AfterMakingForTests(nullptr);
+    const auto made = Make(c.kind, c.name, c.madeFor);
 
-    EXPECT_FALSE(made.mark);
-    EXPECT_NE(made.error.find("no longer the item made"), std::string::npos) << made.error;
-    EXPECT_FALSE(RecordedAs(".P.zip.unpacking"));
-    EXPECT_TRUE(BearsTheSign(Apps() / ".P.zip.unpacking"));
-    if (before) {
-      EXPECT_EQ(fw::IdentityAt(apps_.Get(), ".P.zip.unpacking"), before);
-    }
-    EXPECT_EQ(fs::exists(Apps() / ".P.zip.unpacking/mine"), c.withEntry);
+    ASSERT_TRUE(made.mark) << made.error;
+    EXPECT_EQ(made.name, c.name);
+    EXPECT_EQ(RecordedAs(c.name), c.madeFor);
+    EXPECT_FALSE(BearsTheSign(Apps() / c.name));
   }
 }
 
