@@ -75,10 +75,12 @@ std::optional<gid_t> PrivateGroup() {
 }
 
 // Whether the access ACL of the folder open at `level` (an O_PATH descriptor) may let someone other
-// than the owner and the owning group in through the group bits, which are then the ACL's mask: one
-// that names a user or a group. fgetxattr refuses O_PATH descriptors, so the folder is opened for
-// reading first; an ACL that cannot be read counts as one that names others.
-bool AclNamesOthers(int level) {
+// than the owner and the owning group write there through the group bits, which are then the ACL's
+// mask: one that names a user or a group with write (a reader, such as a backup agent, changes
+// nothing). Only asked while the group bits hold write, so the mask lets such an entry's write
+// through. fgetxattr refuses O_PATH descriptors, so the folder is opened for reading first; an ACL
+// that cannot be read counts as one that lets others write.
+bool AclLetsOthersWrite(int level) {
   const UniqueFd readable(::openat(level, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!readable.Valid()) return true;
   std::vector<char> acl(XATTR_SIZE_MAX);
@@ -93,7 +95,7 @@ bool AclNamesOthers(int level) {
     posix_acl_xattr_entry entry{};
     std::memcpy(&entry, acl.data() + at, sizeof entry);
     const uint16_t tag = le16toh(entry.e_tag);
-    if (tag == ACL_USER || tag == ACL_GROUP) return true;
+    if ((tag == ACL_USER || tag == ACL_GROUP) && (le16toh(entry.e_perm) & ACL_WRITE) != 0) return true;
   }
   return false;
 }
@@ -161,13 +163,13 @@ class PrivateWalk {
   // In a sticky folder of the user's or root's only an entry's owner, the folder's owner or root may
   // rename or remove the entry, whoever may write the folder; what stands at the next name is then
   // checked as every level is, so a name another user took there first ends the walk. Group write
-  // is the user's alone in their private group, unless an ACL of the level names others.
+  // is the user's alone in their private group, unless an ACL of the level lets others write.
   bool OnTheWay(int level, const struct stat& info) const {
     if (!S_ISDIR(info.st_mode) || !OwnedByUserOrRoot(info)) return false;
     if ((info.st_mode & S_ISVTX) != 0) return true;
     if ((info.st_mode & S_IWOTH) != 0) return false;
     if ((info.st_mode & S_IWGRP) == 0) return true;
-    return info.st_gid == privateGroup_ && !AclNamesOthers(level);
+    return info.st_gid == privateGroup_ && !AclLetsOthersWrite(level);
   }
   bool OnTheWay(int level) const {
     struct stat info {};

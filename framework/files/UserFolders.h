@@ -16,8 +16,8 @@ std::string UserHomeText();
 // below it from the host root down, else from "/"; the levels above are not the user's to answer
 // for). Every folder on the way is owned by the user or root and writable by no other user, by the
 // group only when it is the user's private group (the primary group bearing the user's name and
-// listing no other member) and no access ACL of the folder names a user or group, by anyone when
-// it bears the sticky bit (a shared temporary folder, where no one else may rename or
+// listing no other member) and no access ACL of the folder names a user or group that may write, by
+// anyone when it bears the sticky bit (a shared temporary folder, where no one else may rename or
 // remove what the user made there); a link on the way is followed only when the user or root owns
 // it, and what it leads to is walked by the same rules, from "/" when its target is absolute. The
 // home folder of another user is thus never on the way. Another user who may change a folder on

@@ -11,6 +11,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -444,26 +445,30 @@ class GroupMembers {
   std::string why_;
 };
 
-// An access ACL on `folder` that gives the user `uid` rwx; its mask, and so the group bits of the
-// mode, becomes rwx.
-bool GiveUserAllRights(const fs::path& folder, uid_t uid) {
+// An access ACL on `folder` that gives the user or group (`tag` ACL_USER or ACL_GROUP) `id` the rights
+// `perm`, as `setfacl -m` on a 0775 folder leaves it: the owning group keeps rwx, and the mask, shown
+// as the group bits of the mode, is rwx.
+bool GiveAccess(const fs::path& folder, uint16_t tag, uint32_t id, uint16_t perm) {
   constexpr auto kNoId = static_cast<__u32>(ACL_UNDEFINED_ID);
   const posix_acl_xattr_header header{POSIX_ACL_XATTR_VERSION};
-  const std::vector<posix_acl_xattr_entry> entries = {
+  std::vector<posix_acl_xattr_entry> entries = {
       {ACL_USER_OBJ, 7, kNoId},
-      {ACL_USER, 7, uid},
-      {ACL_GROUP_OBJ, 5, kNoId},
+      {ACL_GROUP_OBJ, 7, kNoId},
       {ACL_MASK, 7, kNoId},
       {ACL_OTHER, 5, kNoId},
+      {static_cast<__le16>(tag), static_cast<__le16>(perm), id},
   };
+  // The system takes the entries in the order of their tags only.
+  std::ranges::sort(entries, {}, &posix_acl_xattr_entry::e_tag);
   std::string value(reinterpret_cast<const char*>(&header), sizeof header);
   for (const auto& entry : entries) value.append(reinterpret_cast<const char*>(&entry), sizeof entry);
   return ::setxattr(folder.c_str(), "system.posix_acl_access", value.data(), value.size(), 0) == 0;
 }
 
 // Group write on a level is the user's alone only in the user's private group when that group lists
-// no member but the user, and no access ACL names a user or a group: a colleague added to the group,
-// or named in an ACL, could otherwise move the lock folder away while a run holds its lock.
+// no member but the user, and no access ACL names a user or a group that may write: a colleague added
+// to the group, or given write in an ACL, could otherwise move the lock folder away while a run holds
+// its lock. One given read (a web server, a backup agent) changes nothing.
 TEST_F(HomeWalk, GroupWriteIsTheUsersAloneOnlyInTheirPrivateGroupWithNoOtherMember) {
   const auto privateGroup = UsersPrivateGroup();
   if (!privateGroup) GTEST_SKIP() << "the user has no private group here";
@@ -472,6 +477,7 @@ TEST_F(HomeWalk, GroupWriteIsTheUsersAloneOnlyInTheirPrivateGroupWithNoOtherMemb
   const passwd* nobody = ::getpwnam("nobody");
   ASSERT_NE(nobody, nullptr);
   const uid_t otherUser = nobody->pw_uid;
+  const gid_t otherGroup = nobody->pw_gid;
   const std::string login = walker_.login;
   const std::vector<fs::path> levels = {Home(), Home() / ".cache", Vornel()};
   const auto groupWritable = [&] {
@@ -479,6 +485,14 @@ TEST_F(HomeWalk, GroupWriteIsTheUsersAloneOnlyInTheirPrivateGroupWithNoOtherMemb
       ASSERT_EQ(::chown(level.c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
       fs::permissions(level, fs::perms(0775));
     }
+  };
+  // The home folder in the private group, its other levels 0700, and an ACL entry on it.
+  const auto homeAcl = [&](uint16_t tag, uint32_t id, uint16_t perm) {
+    return [&, tag, id, perm] {
+      ASSERT_EQ(::chown(Home().c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
+      ASSERT_TRUE(GiveAccess(Home(), tag, id, perm)) << std::strerror(errno);
+      ASSERT_EQ(fs::status(Home()).permissions(), fs::perms(0775)) << "the mask shows as the group's bits";
+    };
   };
   struct Case {
     const char* name;
@@ -491,13 +505,9 @@ TEST_F(HomeWalk, GroupWriteIsTheUsersAloneOnlyInTheirPrivateGroupWithNoOtherMemb
       {"the same, the group naming the user as its member", login, groupWritable, true},
       {"the same, the group with another member", "nobody", groupWritable, false},
       {"the same, the group with the user and another member", login + ",nobody", groupWritable, false},
-      {"a 0755 home folder whose access ACL gives another user rwx", "",
-       [&] {
-         ASSERT_EQ(::chown(Home().c_str(), static_cast<uid_t>(-1), *privateGroup), 0);
-         ASSERT_TRUE(GiveUserAllRights(Home(), otherUser)) << std::strerror(errno);
-         ASSERT_EQ(fs::status(Home()).permissions(), fs::perms(0775)) << "the mask shows as the group's bits";
-       },
-       false},
+      {"a home folder whose access ACL gives another user rwx", "", homeAcl(ACL_USER, otherUser, 7), false},
+      {"a home folder whose access ACL gives another group rwx", "", homeAcl(ACL_GROUP, otherGroup, 7), false},
+      {"a home folder whose access ACL gives another user r-x", "", homeAcl(ACL_USER, otherUser, 5), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
