@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -75,15 +76,40 @@ void RemoveUnfinishedFile(const std::string& name) {
 
 constexpr size_t kReadBlock = 1 << 20;
 
+// The end record of a zip archive: its signature, then 16 bytes, then the length of the comment that
+// follows it.
+constexpr char kEndSignature[] = "PK\5\6";
+constexpr size_t kEndRecordSize = 22;
+constexpr size_t kMaxCommentSize = 0xffff;
+
+// Whether the file is nothing but the end record of an archive of no entries: the record at offset 0,
+// naming no entry, its comment reaching exactly to the file's end, and no other end record after it
+// (readers that search back from the end take the last one for the archive's, and to them a first
+// record whose comment spans a whole archive is that archive).
+bool IsBareEndRecord(int file) {
+  struct stat info {};
+  if (::fstat(file, &info) != 0 || info.st_size < static_cast<off_t>(kEndRecordSize) ||
+      info.st_size > static_cast<off_t>(kEndRecordSize + kMaxCommentSize))
+    return false;
+  std::string bytes(static_cast<size_t>(info.st_size), '\0');
+  if (::pread(file, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return false;
+  const auto read16 = [&](size_t at) {
+    return static_cast<size_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+  };
+  const bool namesNoEntry = read16(8) == 0 && read16(10) == 0;  // on this disk, and in all
+  return bytes.starts_with(kEndSignature) && namesNoEntry && bytes.size() == kEndRecordSize + read16(20) &&
+         bytes.find(kEndSignature, 1) == std::string::npos;
+}
+
 // The seekable reader takes each entry's mode and kind (a link) from the central directory, and an
 // archive whose end record or central directory is missing or damaged is no archive to it. The
 // streaming one reads the local headers alone: it would unpack an archive cut short without its
-// modes and links, as if it were whole. An archive of no entries is its end record alone, at the
-// file's start, where the seekable reader does not look; an archive that starts with its end
-// record has no entries for the streaming one to lose anything of.
+// modes and links, as if it were whole, and it stops at the first end record it meets. It reads
+// only an archive of no entries, which is its end record alone at the file's start, where the
+// seekable reader never finds one: there is nothing for it to lose. Anything else that starts with
+// an end record goes to the seekable reader, which installs the archive behind it whole or fails.
 void SupportZipFormat(archive* reader, int file) {
-  char start[4];
-  if (::pread(file, start, sizeof start, 0) == sizeof start && std::memcmp(start, "PK\5\6", sizeof start) == 0) {
+  if (IsBareEndRecord(file)) {
     archive_read_support_format_zip_streamable(reader);
   } else {
     archive_read_support_format_zip_seekable(reader);

@@ -118,18 +118,31 @@ TEST_F(ZipHandler, PlacesOneItemUnderItsNameAndSeveralInAFolderNamedLikeTheArchi
   const std::vector<ZipEntry> severalItems = {{"a", ZipEntry::File, "1"}, {"b/c", ZipEntry::File, "2"}};
   const std::vector<Case> cases = {
       {"one folder", "Data.zip", {{"Product/x", ZipEntry::File, "x"}}, {}, "/Apps/Product"},
-      {"one folder, name taken", "Data.zip", {{"Product/x", ZipEntry::File, "x"}},
-       {{"Product", "d"}, {"Product 2", "f old"}, {"Product 3", "l Product"}}, "/Apps/Product 4"},
-      {"one file, name taken", "Data.zip", {{"notes.txt", ZipEntry::File, "n"}}, {{"notes.txt", "f old"}},
+      {"one folder, name taken",
+       "Data.zip",
+       {{"Product/x", ZipEntry::File, "x"}},
+       {{"Product", "d"}, {"Product 2", "f old"}, {"Product 3", "l Product"}},
+       "/Apps/Product 4"},
+      {"one file, name taken",
+       "Data.zip",
+       {{"notes.txt", ZipEntry::File, "n"}},
+       {{"notes.txt", "f old"}},
        "/Apps/notes 2.txt"},
-      {"one hidden file, name taken", "Data.zip", {{".hidden", ZipEntry::File, "n"}}, {{".hidden", "f old"}},
+      {"one hidden file, name taken",
+       "Data.zip",
+       {{".hidden", ZipEntry::File, "n"}},
+       {{".hidden", "f old"}},
        "/Apps/.hidden 2"},
       {"one link", "Data.zip", {{"link", ZipEntry::Link, "elsewhere"}}, {}, "/Apps/link"},
       {"several items", "Bundle.ZIP", severalItems, {}, "/Apps/Bundle"},
       {"several items, name taken", "Bundle.zip", severalItems, {{"Bundle", "f old"}}, "/Apps/Bundle 2"},
-      {"metadata does not count", "Data.zip",
-       {{"Product/x", ZipEntry::File, "x"}, {"__MACOSX/Product/._x", ZipEntry::File, "m"}, {"._y", ZipEntry::File, "m"}},
-       {}, "/Apps/Product"},
+      {"metadata does not count",
+       "Data.zip",
+       {{"Product/x", ZipEntry::File, "x"},
+        {"__MACOSX/Product/._x", ZipEntry::File, "m"},
+        {"._y", ZipEntry::File, "m"}},
+       {},
+       "/Apps/Product"},
       {"nothing inside", "Data.zip", {}, {}, ""},
   };
   for (const Case& c : cases) {
@@ -217,6 +230,65 @@ TEST_F(ZipHandler, ABadArchiveFailsAndLeavesNothing) {
   for (const char* missing : {"/Apps/Missing.zip", "/Apps"}) {
     const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem(missing));
     EXPECT_FALSE(outcome.succeeded) << missing;
+  }
+}
+
+// An archive of no entries is its end record alone, with its comment if it has one. A file that holds
+// more after an end record at its start (a whole archive, as a self-extracting one does, or an archive
+// that the record's comment spans) is that archive to other readers, which take the last end record
+// for the archive's: it installs whole or fails, and is never taken for an empty archive. Neither is
+// an end record that names entries the file does not hold.
+TEST_F(ZipHandler, AFileThatStartsWithAnEndRecordIsEmptyOnlyWhenItHoldsNothingElse) {
+  WriteArchive("Whole.zip", kProduct);
+  const std::string whole = testsupport::ReadFile(Host("Apps/Whole.zip"));
+  const std::string spanning = testsupport::ZipEndRecord("", static_cast<uint16_t>(whole.size()));
+  std::string namingEntries = testsupport::ZipEndRecord("");
+  namingEntries[8] = namingEntries[10] = 3;
+  enum class Expected { Empty, ProductOrFailure, Failure };
+  struct Case {
+    std::string what;
+    std::string bytes;
+    Expected expected;
+  };
+  const std::vector<Case> cases = {
+      {"the end record alone", testsupport::ZipEndRecord(""), Expected::Empty},
+      {"the end record with a comment", testsupport::ZipEndRecord("made by hand"), Expected::Empty},
+      {"an end record before a whole archive", testsupport::ZipAfter(testsupport::ZipEndRecord(""), whole),
+       Expected::ProductOrFailure},
+      {"an end record whose comment spans a whole archive", testsupport::ZipAfter(spanning, whole),
+       Expected::ProductOrFailure},
+      {"an end record that names entries", namingEntries, Expected::Failure},
+  };
+  const Tree product = {
+      {"Product", "d 0755"},
+      {"Product/Empty", "d 0700"},
+      {"Product/Tool", "l Tool.app/Contents/MacOS/Tool"},
+      {"Product/Tool.app", "d 0755"},
+      {"Product/Tool.app/Contents", "d 0755"},
+      {"Product/Tool.app/Contents/MacOS", "d 0755"},
+      {"Product/Tool.app/Contents/MacOS/Tool", "f 0755 #!"},
+      {"Product/readme", "f 0444 r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("Apps"));
+    fs::create_directories(Host("Apps"));
+    testsupport::WriteBytes(Host("Apps/Data.zip"), c.bytes);
+
+    const auto outcome = fw::ZipHandler::UnpackBeside(fw::FolderItem("/Apps/Data.zip"));
+
+    EXPECT_TRUE(outcome.finished);
+    if (c.expected == Expected::Empty) {
+      EXPECT_TRUE(outcome.succeeded) << outcome.error;
+      EXPECT_EQ(Unpacked(), Tree{});
+    } else if (outcome.succeeded) {
+      EXPECT_EQ(c.expected, Expected::ProductOrFailure) << "taken for an archive";
+      EXPECT_EQ(outcome.placed, "/Apps/Product");
+      EXPECT_EQ(Unpacked(), product);
+    } else {
+      EXPECT_FALSE(outcome.error.empty());
+      EXPECT_EQ(Unpacked(), Tree{});
+    }
   }
 }
 

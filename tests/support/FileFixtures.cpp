@@ -112,6 +112,27 @@ size_t ZipEndRecordOffset(const std::string& bytes) {
 
 size_t ZipCentralDirectoryOffset(const std::string& bytes) { return Read32(bytes, ZipEndRecordOffset(bytes) + 16); }
 
+std::string ZipEndRecord(const std::string& comment, std::optional<uint16_t> commentLength) {
+  std::string record("PK\x05\x06", 4);
+  record.append(16, '\0');
+  const uint16_t length = commentLength.value_or(static_cast<uint16_t>(comment.size()));
+  record.push_back(static_cast<char>(length & 0xff));
+  record.push_back(static_cast<char>(length >> 8));
+  return record + comment;
+}
+
+std::string ZipAfter(const std::string& prefix, std::string bytes) {
+  const size_t end = ZipEndRecordOffset(bytes);
+  size_t at = ZipCentralDirectoryOffset(bytes);
+  for (int count = Read16(bytes, end + 10); count > 0; --count) {
+    if (Read32(bytes, at) != 0x02014b50) throw std::runtime_error("damaged central directory");
+    Write32(bytes, at + 42, Read32(bytes, at + 42) + static_cast<uint32_t>(prefix.size()));
+    at += 46 + Read16(bytes, at + 28) + Read16(bytes, at + 30) + Read16(bytes, at + 32);
+  }
+  Write32(bytes, end + 16, Read32(bytes, end + 16) + static_cast<uint32_t>(prefix.size()));
+  return prefix + bytes;
+}
+
 void DamageZipEntry(std::string& bytes, const std::string& name, ZipDamage damage) {
   const size_t central = CentralHeaderOf(bytes, name);
   const uint32_t compressedSize = Read32(bytes, central + 20);

@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,14 @@ void WriteZip(const std::filesystem::path& archive, const std::vector<ZipEntry>&
 // archive has no end record.
 size_t ZipEndRecordOffset(const std::string& bytes);
 size_t ZipCentralDirectoryOffset(const std::string& bytes);
+
+// The end record of an empty zip archive whose comment is `comment`; its length field says
+// `commentLength` (the comment's own length when none).
+std::string ZipEndRecord(const std::string& comment, std::optional<uint16_t> commentLength = std::nullopt);
+// The zip archive whose bytes are `bytes` with `prefix` put before it and its offsets moved on by the
+// prefix's length, as a self-extracting archive's are: readers that take the last end record for the
+// archive's read it whole.
+std::string ZipAfter(const std::string& prefix, std::string bytes);
 
 // Damage to one file entry of a zip archive that only reading the entry's data finds: one bit
 // of its data flipped (a stored entry, or a deflated one whose data begins with a stored block,
