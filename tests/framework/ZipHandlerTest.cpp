@@ -87,6 +87,17 @@ const std::vector<ZipEntry> kProduct = {
     {"Product/Tool", ZipEntry::Link, "Tool.app/Contents/MacOS/Tool"},
     {"__MACOSX/Product/._readme", ZipEntry::File, "fork"},
 };
+// kProduct as it is unpacked.
+const Tree kProductUnpacked = {
+    {"Product", "d 0755"},
+    {"Product/Empty", "d 0700"},
+    {"Product/Tool", "l Tool.app/Contents/MacOS/Tool"},
+    {"Product/Tool.app", "d 0755"},
+    {"Product/Tool.app/Contents", "d 0755"},
+    {"Product/Tool.app/Contents/MacOS", "d 0755"},
+    {"Product/Tool.app/Contents/MacOS/Tool", "f 0755 #!"},
+    {"Product/readme", "f 0444 r"},
+};
 
 TEST_F(ZipHandler, UnpacksTheWholeTreeBesideTheArchive) {
   WriteArchive("Product.zip", kProduct);
@@ -94,16 +105,7 @@ TEST_F(ZipHandler, UnpacksTheWholeTreeBesideTheArchive) {
   EXPECT_TRUE(outcome.finished);
   EXPECT_TRUE(outcome.succeeded) << outcome.error;
   EXPECT_EQ(outcome.placed, "/Apps/Product");
-  EXPECT_EQ(Unpacked(), (Tree{
-                            {"Product", "d 0755"},
-                            {"Product/Empty", "d 0700"},
-                            {"Product/Tool", "l Tool.app/Contents/MacOS/Tool"},
-                            {"Product/Tool.app", "d 0755"},
-                            {"Product/Tool.app/Contents", "d 0755"},
-                            {"Product/Tool.app/Contents/MacOS", "d 0755"},
-                            {"Product/Tool.app/Contents/MacOS/Tool", "f 0755 #!"},
-                            {"Product/readme", "f 0444 r"},
-                        }));
+  EXPECT_EQ(Unpacked(), kProductUnpacked);
 }
 
 // Where the result goes, and that nothing already there is ever replaced.
@@ -259,16 +261,6 @@ TEST_F(ZipHandler, AFileThatStartsWithAnEndRecordIsEmptyOnlyWhenItHoldsNothingEl
        Expected::ProductOrFailure},
       {"an end record that names entries", namingEntries, Expected::Failure},
   };
-  const Tree product = {
-      {"Product", "d 0755"},
-      {"Product/Empty", "d 0700"},
-      {"Product/Tool", "l Tool.app/Contents/MacOS/Tool"},
-      {"Product/Tool.app", "d 0755"},
-      {"Product/Tool.app/Contents", "d 0755"},
-      {"Product/Tool.app/Contents/MacOS", "d 0755"},
-      {"Product/Tool.app/Contents/MacOS/Tool", "f 0755 #!"},
-      {"Product/readme", "f 0444 r"},
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Host("Apps"));
@@ -284,7 +276,7 @@ TEST_F(ZipHandler, AFileThatStartsWithAnEndRecordIsEmptyOnlyWhenItHoldsNothingEl
     } else if (outcome.succeeded) {
       EXPECT_EQ(c.expected, Expected::ProductOrFailure) << "taken for an archive";
       EXPECT_EQ(outcome.placed, "/Apps/Product");
-      EXPECT_EQ(Unpacked(), product);
+      EXPECT_EQ(Unpacked(), kProductUnpacked);
     } else {
       EXPECT_FALSE(outcome.error.empty());
       EXPECT_EQ(Unpacked(), Tree{});
