@@ -1,5 +1,6 @@
 #include "install/PatchStaging.h"
 
+#include "framework/base/PathNames.h"
 #include "framework/base/Ticks.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
@@ -16,8 +17,6 @@ constexpr int kRemovalTries = 5;
 constexpr int64_t kSecondsBetweenRemovals = 2;
 
 // A name that would reach the destination folder itself or its parent.
-bool NamesNoItem(const std::string& name) { return name.empty() || name == "." || name == ".."; }
-
 void ApplyFile(const fw::FolderItem& item, const InstalledName& installed, const std::string& source,
                const std::string& target, const Report& report) {
   if (installed.name.starts_with('.') || !item.Visible()) return;
@@ -57,7 +56,7 @@ void ApplyFolder(const fw::FolderItem& folder, const std::string& relativePath, 
     if (item) {
       const InstalledName installed = NameWithoutMarker(item->Name());
       const std::string relative = relativePath.empty() ? installed.name : relativePath + "/" + installed.name;
-      if (NamesNoItem(installed.name)) {
+      if (!fw::IsSingleItemName(installed.name)) {
         // "*Delete*" alone, or "..*Delete*", would name the installed folder or its parent.
       } else if (item->Directory() && !item->Alias()) {
         const std::string installedFolder = destination + "/" + relative;

@@ -68,9 +68,9 @@ bool MorvexWindow::RelocateInstaller(const std::string& firstPartPath) {
 namespace {
 
 // The joining behind both methods. A failure shows here; the payload step goes on as after a
-// failed copy of the archive.
+// failed copy of the archive. `sweep` says whether the caller holds the target's lock.
 void JoinParts(MorvexWindow& window, const std::string& firstPartPath, const std::string& archivePath,
-               bool removeOldArchiveFirst) {
+               bool removeOldArchiveFirst, fw::Sweep sweep) {
   fw::Application* app = fw::TheApplication();
   if (app != nullptr) app->SetMouseCursor(fw::Cursors::Wait);
   // The source folder comes from the hand-over file beside this copy, not from the clipboard.
@@ -84,9 +84,8 @@ void JoinParts(MorvexWindow& window, const std::string& firstPartPath, const std
     return GlobalsLm::YesNoDlg(window.CustomLabel(
         "Insert next CD.  When you see the CD icon, click YES to continue or NO to quit.", window.Label(16)));
   };
-  // The payload step joins while the run holds the target's lock.
-  const PartJoin::Outcome outcome = PartJoin::Join(firstPartPath, sourceFolder, archivePath, removeOldArchiveFirst,
-                                                   steps, fw::Sweep::UnderTargetLock);
+  const PartJoin::Outcome outcome =
+      PartJoin::Join(firstPartPath, sourceFolder, archivePath, removeOldArchiveFirst, steps, sweep);
   if (app != nullptr) app->SetMouseCursor(std::nullopt);
   switch (outcome) {
     case PartJoin::Outcome::Joined: break;
@@ -98,11 +97,13 @@ void JoinParts(MorvexWindow& window, const std::string& firstPartPath, const std
 }  // namespace
 
 void MorvexWindow::CombineSplitSetup(const std::string& firstPartPath, const std::string& archivePath) {
-  JoinParts(*this, firstPartPath, archivePath, true);
+  // The payload step joins while the run holds the target's lock.
+  JoinParts(*this, firstPartPath, archivePath, true, fw::Sweep::UnderTargetLock);
 }
 
 void MorvexWindow::CombineSplitSetupX(const std::string& firstPartPath, const std::string& archivePath) {
-  JoinParts(*this, firstPartPath, archivePath, false);
+  // No caller claims the target's lock for it.
+  JoinParts(*this, firstPartPath, archivePath, false, fw::Sweep::Unlocked);
 }
 
 void MorvexWindow::EjectCD() {

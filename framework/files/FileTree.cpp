@@ -149,7 +149,7 @@ Parted OpenParent(const std::filesystem::path& path) {
   const std::string named = WithoutTrailingSlashes(path.string());
   const size_t slash = named.rfind('/');
   std::string name = slash == std::string::npos ? named : named.substr(slash + 1);
-  if (name.empty() || name == "." || name == "..") return {UniqueFd(), 0, ""};
+  if (!IsSingleItemName(name)) return {UniqueFd(), 0, ""};
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : named.substr(0, slash);
   UniqueFd parent = OpenFolder(folder);
   const int error = parent.Valid() ? 0 : errno;
