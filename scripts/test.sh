@@ -21,11 +21,12 @@ build_and_test() {
 
 build_and_test "$ROOT/build/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# Reports from our code fail the run; the suppressions cover only the toolkit's own leaks.
+# Reports from our code fail the run; the leak suppressions, which every sanitized program carries in
+# itself (cmake/LeakSuppressions.cpp), cover only the toolkit's own leaks.
 # No strict_string_checks: the X keyboard library reads its strndup input past the terminator.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-export LSAN_OPTIONS="suppressions=$ROOT/.ci/lsan.supp:print_suppressions=0"
+export LSAN_OPTIONS="print_suppressions=0"
 build_and_test "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON -DVORNEL_BENCH=OFF
 
 # Qt is not instrumented: the suppressions keep out only its own internals (see the file).

@@ -45,6 +45,8 @@ setup)
   ROOT=$(mktemp -d)
   trap 'rm -rf "$ROOT"' EXIT
   chmod 755 "$ROOT"
+  # The other user runs a copy in this folder: they may not be able to enter the build folder.
+  cp "$EXCHANGER" "$ROOT/exchanger"
   LOGIN=$(id -un)
   APPS="$ROOT/Applications"
   mkdir -p "$APPS" "$ROOT/Users/$LOGIN/Desktop"
@@ -85,6 +87,7 @@ setup)
   ;;
 inside)
   APPS="$VORNEL_HOST_ROOT/Applications"
+  EXCHANGER="$VORNEL_HOST_ROOT/exchanger"
   PID=
   fail() {
     echo "FAIL: $*" >&2

@@ -24,6 +24,9 @@ outer)
   trap 'kill "$EXCHANGE" 2>/dev/null || true; rm -rf "$ROOT"' EXIT
   EXCHANGE=
   chmod 755 "$ROOT"
+  # The other user runs a copy in this folder: they may not be able to enter the build folder.
+  cp "$EXCHANGER" "$ROOT/exchanger"
+  EXCHANGER="$ROOT/exchanger"
   LOGIN=$(id -un)
   APPS="$ROOT/Applications"
   mkdir -p "$APPS" "$ROOT/Users/$LOGIN/Desktop"
