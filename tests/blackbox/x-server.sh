@@ -23,9 +23,11 @@ printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' "$
   xauth -q -f "$XAUTHORITY" nmerge -
 
 # The server writes its display's number to the pipe once clients may connect; it closes the pipe
-# unwritten when it cannot start.
+# unwritten when it cannot start. It never resets: a server resets when its last client leaves (each
+# of the drivers' polls is a client of its own), and drops a client that connects meanwhile, as the
+# installer may while it starts.
 mkfifo "$SERVER_DIR/display"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -auth "$XAUTHORITY" \
+Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp -auth "$XAUTHORITY" \
   3>"$SERVER_DIR/display" >"$SERVER_DIR/log" 2>&1 &
 SERVER=$!
 NUMBER=
