@@ -16,7 +16,6 @@ constexpr std::string_view kStagingSuffix = "Patch";
 constexpr int kRemovalTries = 5;
 constexpr int64_t kSecondsBetweenRemovals = 2;
 
-// A name that would reach the destination folder itself or its parent.
 void ApplyFile(const fw::FolderItem& item, const InstalledName& installed, const std::string& source,
                const std::string& target, const Report& report) {
   if (installed.name.starts_with('.') || !item.Visible()) return;

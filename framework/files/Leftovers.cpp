@@ -144,14 +144,11 @@ int64_t MakingStarts() {
 // Whether this kernel stamps the birth of the open item itself, from the clock MakingStarts reads:
 // a local file system it knows to. A file server's share (NFS, SMB) or a FUSE file system is stamped
 // from another machine's clock, which may be seconds behind this one, and is never compared with it.
+// A file system that cannot be told keeps the check.
 bool StampedByThisKernel(int item) {
   struct statfs info {};
-  int64_t kind = 0;
-  if (FileSystemKind()) {
-    kind = *FileSystemKind();
-  } else if (::fstatfs(item, &info) == 0) {
-    kind = static_cast<int64_t>(info.f_type);
-  }
+  if (!FileSystemKind() && ::fstatfs(item, &info) != 0) return true;
+  const int64_t kind = FileSystemKind() ? *FileSystemKind() : static_cast<int64_t>(info.f_type);
   return kind == EXT4_SUPER_MAGIC || kind == XFS_SUPER_MAGIC || kind == BTRFS_SUPER_MAGIC || kind == TMPFS_MAGIC;
 }
 

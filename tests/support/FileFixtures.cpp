@@ -90,14 +90,23 @@ void Write32(std::string& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
 }
 
-// Where the entry's central directory header lies.
-size_t CentralHeaderOf(const std::string& bytes, const std::string& name) {
+// Where each entry's central directory header lies, in the directory's order.
+std::vector<size_t> CentralHeaders(const std::string& bytes) {
+  std::vector<size_t> headers;
   size_t at = ZipCentralDirectoryOffset(bytes);
   for (int count = Read16(bytes, ZipEndRecordOffset(bytes) + 10); count > 0; --count) {
     if (Read32(bytes, at) != 0x02014b50) throw std::runtime_error("damaged central directory");
+    headers.push_back(at);
+    at += 46 + Read16(bytes, at + 28) + Read16(bytes, at + 30) + Read16(bytes, at + 32);
+  }
+  return headers;
+}
+
+// Where the entry's central directory header lies.
+size_t CentralHeaderOf(const std::string& bytes, const std::string& name) {
+  for (const size_t at : CentralHeaders(bytes)) {
     const uint16_t nameLength = Read16(bytes, at + 28);
     if (bytes.compare(at + 46, nameLength, name) == 0 && nameLength == name.size()) return at;
-    at += 46 + nameLength + Read16(bytes, at + 30) + Read16(bytes, at + 32);
   }
   throw std::runtime_error("no entry " + name);
 }
@@ -122,14 +131,10 @@ std::string ZipEndRecord(const std::string& comment, std::optional<uint16_t> com
 }
 
 std::string ZipAfter(const std::string& prefix, std::string bytes) {
+  const auto by = static_cast<uint32_t>(prefix.size());
+  for (const size_t at : CentralHeaders(bytes)) Write32(bytes, at + 42, Read32(bytes, at + 42) + by);
   const size_t end = ZipEndRecordOffset(bytes);
-  size_t at = ZipCentralDirectoryOffset(bytes);
-  for (int count = Read16(bytes, end + 10); count > 0; --count) {
-    if (Read32(bytes, at) != 0x02014b50) throw std::runtime_error("damaged central directory");
-    Write32(bytes, at + 42, Read32(bytes, at + 42) + static_cast<uint32_t>(prefix.size()));
-    at += 46 + Read16(bytes, at + 28) + Read16(bytes, at + 30) + Read16(bytes, at + 32);
-  }
-  Write32(bytes, end + 16, Read32(bytes, end + 16) + static_cast<uint32_t>(prefix.size()));
+  Write32(bytes, end + 16, Read32(bytes, end + 16) + by);
   return prefix + bytes;
 }
 
