@@ -7,6 +7,7 @@
 #include "framework/files/ExclusiveCreate.h"
 #include "framework/files/FolderItem.h"
 #include "framework/files/Leftovers.h"
+#include "framework/files/RecordedMoves.h"
 #include "library/FileOperations.h"
 #include "library/PathTexts.h"
 

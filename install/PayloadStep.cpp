@@ -4,7 +4,7 @@
 #include "framework/files/ExclusiveCreate.h"
 #include "framework/files/FileIdentity.h"
 #include "framework/files/FileTree.h"
-#include "framework/files/Leftovers.h"
+#include "framework/files/RecordedMoves.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/system/SystemQueries.h"
 #include "library/BundlePaths.h"

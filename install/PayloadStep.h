@@ -5,7 +5,7 @@
 
 #include "framework/files/BinaryStream.h"
 #include "framework/files/FolderItem.h"
-#include "framework/files/Leftovers.h"
+#include "framework/files/RecordedMoves.h"
 
 // The window-free work of the payload step: where the payload lies, which target names may be
 // used, the existing installation kept aside until the new one is whole, how long the

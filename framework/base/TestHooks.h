@@ -76,19 +76,20 @@ void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 // bears its name and before it is opened and marked as in use, with that name: a test exchanges the
 // item there, or runs another run's clean-up of leftovers.
 void AfterMakingForTests(std::function<void(const std::string& name)> afterMaking);
-// `moment` runs in each move of an item of the installer's to or from one of its names
-// (fw::MoveAndRecord, fw::PutBackSetAside), with the name the item leaves: once the move's record is
-// written and before the rename (Recorded), once a put-back found the item under that name and before
-// the rename (Checked), and once the item is renamed and before its record is written again or
-// dropped (Moved): a test kills a run there, or exchanges the item.
-enum class RecordedMoveMoment { Recorded, Checked, Moved };
-void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, const std::string& name)> moment);
 // `seconds` answers the second a making starts in (fw::MakeMarked), read from this machine's clock
 // otherwise; `kind` is taken for the kind (statfs f_type) of the file system of every item made, asked
 // of the system otherwise: a test sets the clock ahead of the file system's, or takes a local file
 // system for a file server's share. An empty function and none restore them.
 void SetMakingClockForTests(std::function<int64_t()> seconds);
 void SetFileSystemKindForTests(std::optional<int64_t> kind);
+
+// Recorded moves (reset: no hook). `moment` runs in each move of an item of the installer's to or
+// from one of its names (fw::MoveAndRecord, fw::PutBackSetAside), with the name the item leaves: once
+// the move's record is written and before the rename (Recorded), once a put-back found the item under
+// that name and before the rename (Checked), and once the item is renamed and before its record is
+// written again or dropped (Moved): a test kills a run there, or exchanges the item.
+enum class RecordedMoveMoment { Recorded, Checked, Moved };
+void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, const std::string& name)> moment);
 
 // Item records (reset: no hook). `around` runs in each sweep of the records that a new record starts
 // (fw::ItemRecords::Record), with true just before the records folder is listed and with false just

@@ -72,6 +72,12 @@ NameForAttempt OnlyName(std::string name) {
   return [name = std::move(name)](int) { return name; };
 }
 
+std::set<std::string> NamesFor(const NameForAttempt& name, int attempts) {
+  std::set<std::string> names;
+  for (int attempt = 0; attempt < attempts; ++attempt) names.insert(name(attempt));
+  return names;
+}
+
 NameForAttempt NumberedName(std::string stem, std::string suffix) {
   return [stem = std::move(stem), suffix = std::move(suffix)](int attempt) {
     return attempt == 0 ? stem + suffix : stem + "-" + std::to_string(attempt) + suffix;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace fw {
@@ -25,6 +26,8 @@ NameForAttempt NumberedName(std::string stem, std::string suffix);
 NameForAttempt CopyNumberedName(std::string name, bool folder);
 // The name itself at every attempt, for an item that may take no other.
 NameForAttempt OnlyName(std::string name);
+// Every name `name` gives for `attempts` attempts.
+std::set<std::string> NamesFor(const NameForAttempt& name, int attempts);
 
 struct ExclusiveCreateResult {
   std::optional<std::string> path;  // the new item's path text

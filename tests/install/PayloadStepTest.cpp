@@ -20,6 +20,7 @@
 #include "framework/base/UniqueFd.h"
 #include "framework/files/ItemRecords.h"
 #include "framework/files/Leftovers.h"
+#include "framework/files/RecordedMoves.h"
 #include "framework/files/UserFolders.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/system/Shell.h"

@@ -22,6 +22,7 @@
 #include "framework/base/Ticks.h"
 #include "framework/files/HeldFolder.h"
 #include "framework/files/Leftovers.h"
+#include "framework/files/RecordedMoves.h"
 #include "framework/files/SpecialFolder.h"
 #include "framework/files/TargetLock.h"
 #include "framework/files/UserFolders.h"
