@@ -3,7 +3,7 @@
 # Runs apt-get only when something is missing, so repeated runs are quick.
 set -eu
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdotool x11-utils imagemagick \
+libbenchmark-dev clang libclang-rt-14-dev libxcb1-dev xvfb xauth xdotool x11-utils imagemagick \
 time strace fonts-dejavu-core libcpp-httplib-dev libssl-dev curl openssl libarchive-dev libarchive-tools zlib1g-dev \
 bindfs exfat-fuse exfatprogs sshfs openssh-sftp-server"
 missing=""

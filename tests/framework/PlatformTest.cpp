@@ -4,6 +4,9 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <string>
+
+#include "framework/ui/GraphicalDisplay.h"
 
 namespace {
 
@@ -30,6 +33,42 @@ TEST(Platform, TheToolkitSeesOnlyTheProgramName) {
   EXPECT_EQ(rerun.exitStatus(), QProcess::NormalExit) << output.toStdString();
   EXPECT_EQ(rerun.exitCode(), 0) << output.toStdString();
   EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// Whether the toolkit is stopped before it starts: only where it would use nothing but the X
+// display and none opens (no server listens at ":987"; the test's own platform is offscreen).
+TEST(Platform, RefusesToStartOnlyWithoutAnXDisplayItWouldUse) {
+  struct Row {
+    fw::DisplaySession session;
+    const char* refusalNames;  // what the refusal names; nullptr: the toolkit starts
+  };
+  const Row rows[] = {
+      {{"", "", "", false}, "DISPLAY is not set"},
+      {{"", ":987", "", false}, "DISPLAY=:987"},
+      {{"xcb", ":987", "", false}, "DISPLAY=:987"},
+      {{"xcb:nograb;xcb", "", "", false}, "DISPLAY is not set"},
+      {{"", ":987", "wayland-0", false}, "DISPLAY=:987"},
+      {{"", ":987", "wayland-0", true}, nullptr},
+      {{"", "", "wayland-0", true}, nullptr},
+      {{"offscreen", "", "", false}, nullptr},
+      {{"offscreen", ":987", "", false}, nullptr},
+      {{"wayland;xcb", ":987", "wayland-0", true}, nullptr},
+      {{"vnc:size=800x600", "", "", false}, nullptr},
+  };
+  for (const Row& row : rows) {
+    const fw::DisplaySession& s = row.session;
+    SCOPED_TRACE("QT_QPA_PLATFORM=" + s.platform + " DISPLAY=" + s.display + " WAYLAND_DISPLAY=" + s.waylandDisplay +
+                 (s.waylandPlugin ? " with" : " without") + " a Wayland plug-in");
+    const auto refusal = fw::MissingDisplay(s);
+    if (row.refusalNames == nullptr) {
+      EXPECT_FALSE(refusal) << *refusal;
+      continue;
+    }
+    ASSERT_TRUE(refusal);
+    EXPECT_NE(refusal->find("needs a graphical display"), std::string::npos) << *refusal;
+    EXPECT_NE(refusal->find(row.refusalNames), std::string::npos) << *refusal;
+    EXPECT_EQ(refusal->find('\n'), std::string::npos) << "one line";
+  }
 }
 
 }  // namespace
