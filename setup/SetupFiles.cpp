@@ -102,11 +102,11 @@ void ApplyDataFields(std::string_view macRoman, InstallSettings& s) {
 void ApplyTextDataFields(std::string_view textData, InstallSettings& s) {
   const auto f = TextDataFields(textData, kTextDataFieldCount);
   const auto field = [&f](size_t n) { return Fields::Nth(f, n); };
-  s.fAgreement = SetupText::ReadPlainOrHtmlText(field(1));
+  s.fAgreement = SetupText::ReadPlainOrHtmlText(field(kAgreementField));
   s.fMessage = field(2);
   s.fURLActual = field(3);
   s.fURLDisplayed = field(4);
-  s.fInfo = SetupText::ReadPlainOrHtmlText(field(5));
+  s.fInfo = SetupText::ReadPlainOrHtmlText(field(kInfoField));
   s.fLabels = Labels(field(6));
   s.fTargetFolder = field(7);
   s.fCopyright = field(8);
@@ -117,8 +117,8 @@ void ApplyTextDataFields(std::string_view textData, InstallSettings& s) {
   s.fMinOS = field(24);
   s.fMinRAM = field(25);
   s.fCompletionURL = field(26);
-  s.fPreInstallNotes = SetupText::ReadPlainOrHtmlText(field(27));
-  s.fPostInstallNotes = SetupText::ReadPlainOrHtmlText(field(28));
+  s.fPreInstallNotes = SetupText::ReadPlainOrHtmlText(field(kPreInstallNotesField));
+  s.fPostInstallNotes = SetupText::ReadPlainOrHtmlText(field(kPostInstallNotesField));
   s.fPostCopy = field(29);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <limits>
 #include <optional>
 #include <string>
@@ -16,6 +17,15 @@ inline constexpr std::string_view kDataFileName = "Data";
 inline constexpr std::string_view kTextDataFileName = "TextData";
 inline constexpr std::string_view kDataSeparator = "$|~";
 inline constexpr std::string_view kTextDataSeparator = "|#|";
+
+// The text fields that hold a setup text, read with SetupText::ReadPlainOrHtmlText: plain text keeps
+// only what MacRoman has, the "$HTML$" form every character.
+inline constexpr size_t kAgreementField = 1;
+inline constexpr size_t kInfoField = 5;
+inline constexpr size_t kPreInstallNotesField = 27;
+inline constexpr size_t kPostInstallNotesField = 28;
+inline constexpr std::array<size_t, 4> kSetupTextFields = {kAgreementField, kInfoField, kPreInstallNotesField,
+                                                           kPostInstallNotesField};
 
 // Finds the Resources folder of the bundle that holds `executable`, reads both files and
 // fills `settings`. False, with `settings` untouched, when "Data" is missing, empty or

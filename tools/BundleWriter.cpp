@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "framework/base/PathNames.h"
 #include "framework/base/PropertyList.h"
 #include "framework/base/TextEncoding.h"
 #include "library/Fields.h"
+#include "library/Utf8.h"
 #include "setup/Scrambler.h"
 #include "setup/SetupFiles.h"
 #include "tools/ZipWriter.h"
@@ -191,6 +193,21 @@ bool CopyFile(const fs::path& from, const fs::path& to, std::string& error) {
   return !ec;
 }
 
+// The characters of `text` that MacRoman lacks, each once, in the order they first appear: what the
+// installer drops from a plain setup text.
+std::vector<std::string> CharactersMacRomanLacks(std::string_view text) {
+  std::vector<std::string> lacking;
+  std::set<char32_t> seen;
+  for (size_t pos = 0; pos < text.size();) {
+    const char32_t c = utf8::Next(text, pos);
+    if (c < 0x80 || !seen.insert(c).second) continue;  // ASCII is MacRoman's too
+    std::string character;
+    utf8::Append(character, c);
+    if (fw::Utf8ToMacRoman(character).empty()) lacking.push_back(std::move(character));
+  }
+  return lacking;
+}
+
 }  // namespace
 
 std::string HexForm(std::string_view text) {
@@ -202,6 +219,22 @@ std::string HexForm(std::string_view text) {
     out += kDigits[b & 0x0F];
   }
   return out;
+}
+
+std::vector<std::string> LostCharacterWarnings(const BundleContents& contents) {
+  std::vector<std::string> warnings;
+  for (const size_t field : SetupFiles::kSetupTextFields) {
+    const int n = static_cast<int>(field);
+    const auto text = contents.textFields.find(n);
+    if (text == contents.textFields.end() || contents.htmlTextFields.contains(n)) continue;
+    const std::vector<std::string> lost = CharactersMacRomanLacks(text->second);
+    if (lost.empty()) continue;
+    std::string list;
+    for (const std::string& c : lost) list += (list.empty() ? "\"" : ", \"") + c + "\"";
+    warnings.push_back("text." + std::to_string(n) + " is a plain setup text, which the installer shows without " +
+                       "the characters MacRoman lacks: " + list + "; html." + std::to_string(n) + " keeps them");
+  }
+  return warnings;
 }
 
 std::string DataFileContent(const BundleContents& contents) {

@@ -68,6 +68,11 @@ std::string TextDataFileContent(const BundleContents& contents);
 // "$HTML$" followed by the text's UTF-16 code units, low byte first, as upper-case digits.
 std::string HexForm(std::string_view text);
 
+// Fields that are written as given but that the installer will not show as given, one line each
+// for make-bundle's standard error: a plain setup text holding characters MacRoman lacks, named
+// with those characters (each once) and the "$HTML$" form (html.N) that keeps them.
+std::vector<std::string> LostCharacterWarnings(const BundleContents& contents);
+
 // Writes the bundle into `folder`, replacing a bundle of the same name. False with a
 // reason in `error` when the description is not valid, a setup file would not read back
 // field for field as given (a field holding its file's separator, or ending in part of it),

@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     std::cerr << "make-bundle: " << error << "\n";
     return 1;
   }
+  for (const std::string& warning : BundleWriter::LostCharacterWarnings(contents))
+    std::cerr << "make-bundle: warning: " << warning << "\n";
   std::cout << written.bundle.string() << "\n";
   return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <string>
@@ -351,6 +353,87 @@ TEST(BundleDescription, ReadsEveryKindOfLine) {
     BundleWriter::BundleContents ignored;
     EXPECT_FALSE(BundleDescription::Parse("# first\n" + bad, temp.Path(), ignored, error)) << bad;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
+  }
+}
+
+// make-bundle run on a description of `lines` in `folder`: its exit status and standard error.
+struct MakeBundleRun {
+  int status = -1;
+  std::string errors;
+  fs::path bundle;
+};
+MakeBundleRun RunMakeBundle(const fs::path& folder, const std::vector<std::string>& lines) {
+  std::string description = "app = Texts\n";
+  for (const std::string& line : lines) description += line + "\n";
+  WriteBytes(folder / "setup.txt", description);
+  const std::string command = std::string("'") + VORNEL_MAKE_BUNDLE + "' '" + (folder / "setup.txt").string() + "' '" +
+                              folder.string() + "' >'" + (folder / "out").string() + "' 2>'" +
+                              (folder / "err").string() + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(folder / "err"), folder / "Texts.app"};
+}
+
+size_t Count(std::string_view text, std::string_view part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A plain setup text (licence, information, notes) is written as it is, and the installer shows it
+// without the characters MacRoman lacks: make-bundle warns, one line per field, naming the field,
+// each lost character once and the html.N form that keeps them. Other text fields are shown as they
+// are, and MacRoman's own characters and the "$HTML$" form lose nothing: no warning.
+TEST(MakeBundle, WarnsOfTheCharactersAPlainSetupTextLoses) {
+  struct Field {
+    int n;
+    std::string line;
+    std::vector<std::string> lost;
+    std::vector<std::string> kept;  // not named as lost
+  };
+  const std::vector<std::vector<Field>> runs = {
+      {
+          {1,
+           "text.1 = Lisans sözleşmesi: Şartları okudum, İptal için Çıkış; ağ şifresi",
+           {"ş", "Ş", "İ", "ğ"},
+           {"ö", "ı", "Ç"}},
+          {27, "text.27 = Zażółć gęślą jaźń. Zażółć gęślą jaźń.", {"ż", "ł", "ć", "ę", "ś", "ą", "ź", "ń"}, {"ó"}},
+          {2, "text.2 = Zażółć gęślą jaźń: the window's message", {}, {}},
+      },
+      {
+          {5, "text.5 = Café crème, naïve façade, 5 € – ß ø Å ı", {}, {}},
+          {28, "text.28 = Plain notes.|Read them.", {}, {}},
+          {1, "html.1 = <HTML>Zażółć gęślą jaźń, sözleşme</HTML>", {}, {}},
+      },
+  };
+  for (const auto& fields : runs) {
+    TempFolder temp;
+    std::vector<std::string> lines;
+    for (const Field& field : fields) lines.push_back(field.line);
+    const MakeBundleRun run = RunMakeBundle(temp.Path(), lines);
+    SCOPED_TRACE(run.errors);
+    ASSERT_EQ(run.status, 0);
+    const std::string textData = ReadFile(run.bundle / "Contents/Resources/TextData");
+    const std::vector<std::string_view> written = SetupFiles::TextDataFields(textData);
+    size_t warnings = 0;
+    for (const Field& field : fields) {
+      const std::string value = field.line.substr(field.line.find(" = ") + 3);
+      const bool html = field.line.starts_with("html.");
+      EXPECT_EQ(Fields::Nth(written, static_cast<size_t>(field.n)), html ? BundleWriter::HexForm(value) : value)
+          << "written as given";
+      if (field.lost.empty()) {
+        EXPECT_EQ(run.errors.find("text." + std::to_string(field.n) + " "), std::string::npos);
+        continue;
+      }
+      ++warnings;
+      const std::string prefix = "make-bundle: warning: text." + std::to_string(field.n) + " ";
+      const size_t start = run.errors.find(prefix);
+      ASSERT_NE(start, std::string::npos);
+      const std::string line = run.errors.substr(start, run.errors.find('\n', start) - start);
+      EXPECT_NE(line.find("html." + std::to_string(field.n)), std::string::npos) << line;
+      for (const std::string& c : field.lost) EXPECT_EQ(Count(line, c), 1u) << c << " in " << line;
+      for (const std::string& c : field.kept) EXPECT_EQ(Count(line, "\"" + c + "\""), 0u) << c << " in " << line;
+    }
+    EXPECT_EQ(Count(run.errors, "\n"), warnings) << "one line per field that loses characters, nothing else";
   }
 }
 
