@@ -1,5 +1,7 @@
 #include "choices/PickInstall.h"
 
+#include <algorithm>
+
 #include "framework/files/ExclusiveCreate.h"
 #include "framework/files/SpecialFolder.h"
 #include "library/BundlePaths.h"
@@ -72,8 +74,20 @@ bool Destination::Expand(const std::string& archivePath, bool intoLeftover) {
 
 std::vector<std::string> Destination::Merge() {
   if (!temporary_ || !merge_) return {};
-  std::vector<std::string> failed = temporary_->Folder().MoveContentsInto(*merge_);
-  temporary_->Remove();
+  auto [met, failed] = temporary_->Folder().MoveContentsInto(*merge_);
+  // A listing can miss items (a file system may serve a stale one): whatever is still there that
+  // the merge never met did not arrive either.
+  const auto left = temporary_->Folder().ChildNames();
+  if (left) {
+    const std::vector<std::string> seen = met.value_or(std::vector<std::string>{});
+    for (const std::string& name : *left)
+      if (std::find(seen.begin(), seen.end(), name) == seen.end()) failed.push_back(merge_->Shown() + "/" + name);
+    temporary_->Remove();
+  } else if (met) {
+    // Nothing tells what stayed behind: the temporary folder keeps it, and the merge is reported as
+    // not whole (as it already is when its own listing failed).
+    failed.push_back(merge_->Shown());
+  }
   temporary_.reset();
   return failed;
 }

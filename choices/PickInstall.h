@@ -51,10 +51,13 @@ class Destination {
   bool Expand(const std::string& archivePath, bool intoLeftover);
 
   // After a successful expansion into a temporary folder: moves its items into the merge folder
-  // (fw::HeldFolder::MoveContentsInto), then removes it with whatever stayed in it; what cannot be
-  // removed stays, recorded, for a later expansion to remove. The destinations that could not be
-  // made (for a folder of it that cannot be listed, the folder its items were to go into), in the
-  // order met.
+  // (fw::HeldFolder::MoveContentsInto), lists it afresh, and then removes it with whatever stayed in
+  // it; what cannot be removed stays, recorded, for a later expansion to remove. One that cannot be
+  // listed afresh stays whole, recorded: nothing tells what is in it. The destinations that could not
+  // be made, in the order met: those of the items that could not be moved; for a folder of it that
+  // cannot be listed, the folder its items were to go into; those of the items still in it that the
+  // merge's listing missed (the merge folder's path text, "/", the name); and the merge folder when
+  // it cannot be listed afresh, unless its own listing already failed.
   std::vector<std::string> Merge();
 
  private:

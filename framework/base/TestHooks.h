@@ -71,7 +71,8 @@ void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 // been examined and before anything is removed: a test exchanges the item there.
 void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 
-// Leftovers (reset: no hook, the machine's clock, the file system's own kind). `afterMaking` runs in
+// Leftovers (reset: no hook, the machine's clock, the file system's own kind, signs kept at creation,
+// no file system's probed answer kept). `afterMaking` runs in
 // fw::MakeMarked (the zip handler's staging folder, the split join's working file) once the new item
 // bears its name and before it is opened and marked as in use, with that name: a test exchanges the
 // item there, or runs another run's clean-up of leftovers.
@@ -82,6 +83,10 @@ void AfterMakingForTests(std::function<void(const std::string& name)> afterMakin
 // system for a file server's share. An empty function and none restore them.
 void SetMakingClockForTests(std::function<int64_t()> seconds);
 void SetFileSystemKindForTests(std::optional<int64_t> kind);
+// Every new file (`files`), or folder (`folders`), that fw::MakeMarked or its probes of the file system
+// make loses the sticky bit right after its creation (an fchmod of the new item), as on a file system
+// that keeps none at creation (exFAT, NTFS, bindfs).
+void DropSignAtCreationForTests(bool files, bool folders);
 
 // Recorded moves (reset: no hook). `moment` runs in each move of an item of the installer's to or
 // from one of its names (fw::MoveAndRecord, fw::PutBackSetAside), with the name the item leaves: once
@@ -90,6 +95,18 @@ void SetFileSystemKindForTests(std::optional<int64_t> kind);
 // written again or dropped (Moved): a test kills a run there, or exchanges the item.
 enum class RecordedMoveMoment { Recorded, Checked, Moved };
 void AroundRecordedMoveForTests(std::function<void(RecordedMoveMoment moment, const std::string& name)> moment);
+
+// Exclusive moves (reset: the flag taken, no hook). While `error` is set, every rename with a flag that
+// fw::ExclusiveMoveAt makes fails with it before reaching the system, as on a file system that takes
+// no rename flags. `betweenLookAndRename` then runs in each move that found the name free, with that
+// name, before the plain rename: a test puts an item there.
+void RefuseRenameFlagsForTests(std::optional<int> error,
+                               std::function<void(const std::string& name)> betweenLookAndRename = {});
+
+// Held folders (reset: none hidden). The item `name` is left out of every listing that
+// fw::HeldFolder::MoveContentsInto makes of the folder it moves from, as a file system serving a
+// stale listing leaves an item out: a test sees what the merge makes of an item it never met.
+void HideFromMergeListingForTests(std::optional<std::string> name);
 
 // Item records (reset: no hook). `around` runs in each sweep of the records that a new record starts
 // (fw::ItemRecords::Record), with true just before the records folder is listed and with false just

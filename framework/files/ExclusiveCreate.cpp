@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "framework/base/HostRoot.h"
 #include "framework/base/PathNames.h"
+#include "framework/base/TestHooks.h"
 #include "framework/base/UniqueFd.h"
 #include "framework/files/FileTree.h"
 
@@ -20,6 +22,52 @@ namespace {
 
 std::string Failure(const std::string& what, const std::string& path, int error) {
   return "cannot " + what + " \"" + path + "\": " + std::strerror(error);
+}
+
+struct RenameFlagRefusal {
+  std::optional<int> error;
+  std::function<void(const std::string& name)> betweenLookAndRename;
+};
+RenameFlagRefusal& Refusal() {
+  static RenameFlagRefusal refusal;
+  return refusal;
+}
+const testhooks::OnReset kReset([] { Refusal() = {}; });
+
+// Refused before the system is asked while a test says so.
+int RenameNoReplace(int from, const std::string& item, int folder, const std::string& name) {
+  if (Refusal().error) {
+    errno = *Refusal().error;
+    return -1;
+  }
+  return ::renameat2(from, item.c_str(), folder, name.c_str(), RENAME_NOREPLACE);
+}
+
+// NFS, 9p and a FUSE file system without rename2 refuse every rename flag; an older kernel knows none.
+bool RenameFlagRefused(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+bool SomethingAt(int folder, const std::string& name) {
+  struct stat info {};
+  return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// A rename that replaces nothing where the file system refuses the flag: a look at the name, then a
+// plain rename. An empty folder or a file that someone puts at that very name in between is replaced;
+// in a folder where another user may do that, that user may already remove the folder's items, the
+// moved one included. A rename that fails while something stands at the name found it taken, whatever
+// the file system answers for that (ENOTDIR, EISDIR, ENOTEMPTY, EEXIST, or EPERM over sshfs).
+int RenameOntoNothing(int from, const std::string& item, int folder, const std::string& name) {
+  if (SomethingAt(folder, name)) {
+    errno = EEXIST;
+    return -1;
+  }
+  if (errno != ENOENT) return -1;
+  // A copy: the hook may replace itself.
+  if (const auto hook = Refusal().betweenLookAndRename) hook(name);
+  if (::renameat(from, item.c_str(), folder, name.c_str()) == 0) return 0;
+  const int error = errno;
+  errno = SomethingAt(folder, name) ? EEXIST : error;
+  return -1;
 }
 
 // Neither call follows a symbolic link in the last component: a link in the way is EEXIST. A new
@@ -107,14 +155,21 @@ ExclusiveCreateResult ExclusiveCreate(const std::string& folderPath, NewItemKind
 
 ExclusiveMoveResult ExclusiveMoveAt(int from, const std::string& item, int into, const std::string& shown,
                                     const NameForAttempt& name, int attempts, const BeforeAttempt& before) {
+  // Known for this move alone: another move's folders may lie on another file system.
+  bool flagRefused = false;
   return UnderFreeName(into, shown, name, attempts, "move \"" + item + "\" to",
-                       [from, &item, &before](int folder, const std::string& itemName) {
+                       [from, &item, &before, &flagRefused](int folder, const std::string& itemName) {
                          switch (before ? before(itemName) : NameVerdict::Try) {
                            case NameVerdict::Try: break;
                            case NameVerdict::PassOver: errno = EEXIST; return -1;
                            case NameVerdict::Stop: errno = ECANCELED; return -1;
                          }
-                         return ::renameat2(from, item.c_str(), folder, itemName.c_str(), RENAME_NOREPLACE);
+                         if (!flagRefused) {
+                           const int moved = RenameNoReplace(from, item, folder, itemName);
+                           flagRefused = moved != 0 && RenameFlagRefused(errno);
+                           if (!flagRefused) return moved;
+                         }
+                         return RenameOntoNothing(from, item, folder, itemName);
                        });
 }
 
@@ -123,6 +178,11 @@ ExclusiveMoveResult ExclusiveMove(const fs::path& item, const fs::path& folder, 
   const UniqueFd into = OpenFolder(folder);
   if (!into.Valid()) return {std::nullopt, Failure("open the folder", folder.string(), errno)};
   return ExclusiveMoveAt(AT_FDCWD, item.string(), into.Get(), folder.string(), name, attempts);
+}
+
+void RefuseRenameFlagsForTests(std::optional<int> error,
+                               std::function<void(const std::string& name)> betweenLookAndRename) {
+  Refusal() = {error, std::move(betweenLookAndRename)};
 }
 
 }  // namespace fw

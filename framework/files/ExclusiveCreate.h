@@ -61,8 +61,9 @@ struct ExclusiveMoveResult {
 // Moves the item `item` into the folder `folder`, both places on this machine (no host root is
 // involved, so a worker thread may move), under the first name of `name` that is free, in one
 // rename that never replaces what is there (a symbolic link included), trying at most
-// `attempts` names. Both must lie on one file system. Fails, moving nothing, as ExclusiveCreate
-// does.
+// `attempts` names; where the file system refuses such a rename, in a look that finds the name
+// free and a plain rename. Both must lie on one file system. Fails, moving nothing, as
+// ExclusiveCreate does.
 ExclusiveMoveResult ExclusiveMove(const std::filesystem::path& item, const std::filesystem::path& folder,
                                   const NameForAttempt& name, int attempts);
 

@@ -29,7 +29,8 @@ bool WriteAttribute(const std::filesystem::path& item, const std::string& name, 
 }
 
 bool RemoveAttribute(const std::filesystem::path& item, const std::string& name) {
-  return ::lremovexattr(item.c_str(), name.c_str()) == 0 || errno == ENODATA;
+  // A file system that keeps no extended attributes (exFAT, sshfs) has none to remove.
+  return ::lremovexattr(item.c_str(), name.c_str()) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
 }
 
 namespace {

@@ -33,17 +33,18 @@ struct Entry {
 // One listing of an open folder, from its start; the handle stays open for the caller. None when
 // it cannot be listed (descriptors or memory run out, or a read fails), with errno telling why.
 std::optional<std::vector<Entry>> ListFolder(int dirFd) {
-  const int copy = ::dup(dirFd);
-  if (copy < 0) return std::nullopt;
-  DIR* dir = ::fdopendir(copy);
+  // Opened anew, so that the file system starts its listing afresh: rewinding a descriptor that an
+  // earlier listing ran to the end is not enough for every one (sshfs then serves an empty folder,
+  // and keeps serving it to everyone for a while).
+  const int fresh = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fresh < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(fresh);
   if (dir == nullptr) {
     const int error = errno;
-    ::close(copy);
+    ::close(fresh);
     errno = error;
     return std::nullopt;
   }
-  // The copy shares the handle's position, which an earlier listing left at the end.
-  ::rewinddir(dir);
   std::vector<Entry> entries;
   for (;;) {
     errno = 0;
@@ -194,6 +195,23 @@ int ClearNonFolder(int dirFd, const char* name) {
   return ::unlinkat(dirFd, name, 0) == 0 ? 0 : errno;
 }
 
+// The modes the copy creates its new items with; it gives them their own modes once they are whole.
+constexpr mode_t kNewFileMode = 0600;
+constexpr mode_t kNewFolderMode = 0700;
+
+// Gives the new item open as `item`, created with `created`, the mode `mode`. A file system that
+// keeps no modes (the item does not show the permissions it was created with: FAT, exFAT) may refuse
+// some, the set-id and sticky bits above all; such a refusal is no failure. False, with errno, for
+// any other. (A setgid folder passes its bit on to a new folder: only the permissions tell.)
+bool SetNewMode(int item, mode_t created, mode_t mode) {
+  if (::fchmod(item, mode) == 0) return true;
+  const int error = errno;
+  struct stat st {};
+  if (::fstat(item, &st) == 0 && (st.st_mode & 0777) != created) return true;
+  errno = error;
+  return false;
+}
+
 // The copy of one tree: the source folders on the way down and the target root, so that a
 // copy that would run into itself stops instead of copying without end.
 class TreeCopy {
@@ -258,15 +276,14 @@ class TreeCopy {
     // Always a new file: an existing file or link is removed first, so nothing is written
     // through a link or into a file that another name shares.
     constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    UniqueFd out(::openat(toDir, name, kCreate, 0600));
+    UniqueFd out(::openat(toDir, name, kCreate, kNewFileMode));
     if (!out.Valid() && errno == EEXIST) {
       if (const int e = ClearNonFolder(toDir, name)) return Fail(e);
-      out = UniqueFd(::openat(toDir, name, kCreate, 0600));
+      out = UniqueFd(::openat(toDir, name, kCreate, kNewFileMode));
     }
     if (!out.Valid()) return Fail(errno);
     if (!CopyData(in.Get(), out.Get())) return Fail(errno ? errno : EIO);
-    if (::fchmod(out.Get(), st.st_mode & 07777) != 0) return Fail(errno);
-    return true;
+    return SetNewMode(out.Get(), kNewFileMode, st.st_mode & 07777) || Fail(errno);
   }
 
   bool CopyFolder(int fromDir, const char* fromName, int toDir, const char* name, const struct stat& st) {
@@ -275,7 +292,7 @@ class TreeCopy {
     if (!EnterSource(st)) return false;
     // A new folder stays open to its owner until it is filled, so that a read-only source
     // folder can be copied; an existing folder keeps its mode.
-    const bool created = ::mkdirat(toDir, name, 0700) == 0;
+    const bool created = ::mkdirat(toDir, name, kNewFolderMode) == 0;
     if (!created && errno != EEXIST) return Fail(errno);
     UniqueFd to(::openat(toDir, name, kDirFlags));
     if (!to.Valid()) return Fail(errno == ELOOP ? ENOTDIR : errno);
@@ -283,7 +300,7 @@ class TreeCopy {
     if (!targetRoot_ && ::fstat(to.Get(), &toSt) == 0) SetTargetRoot(toSt);
     const bool ok = CopyChildren(from.Get(), to.Get());
     LeaveSource();
-    if (created && ::fchmod(to.Get(), st.st_mode & 07777) != 0) return Fail(errno);
+    if (created && !SetNewMode(to.Get(), kNewFolderMode, st.st_mode & 07777)) return Fail(errno);
     return ok;
   }
 

@@ -41,16 +41,17 @@ bool RemoveTreeAt(int parent, const std::string& name, const FileIdentity& ident
 bool RemoveOpenFolder(int parent, const std::string& name, int folder);
 
 // The names in the open folder `folder`, without "." and "..", however often it has been listed
-// before; none when it cannot be listed (descriptors or memory run out, a read fails), which an
-// empty folder's empty list never is.
+// before: each listing opens it anew, so that the file system lists it afresh. None when it cannot
+// be listed (descriptors or memory run out, a read fails), which an empty folder's empty list never is.
 std::optional<std::vector<std::string>> ListChildNamesAt(int folder);
 // ListChildNamesAt, with no names when the folder cannot be listed: only for a use that then does
 // nothing and reports nothing as done.
 std::vector<std::string> ChildNamesAt(int folder);
 
 // Copies the children of the folder `from` into the existing folder `to`, sub-folders with
-// their contents. Files and folders keep their permission bits; a symbolic link is copied as
-// a link. An item already at a child's target is replaced when it is a file or a link (never
+// their contents. Files and folders keep their permission bits, where the file system keeps modes
+// (one that keeps none, FAT or exFAT, may refuse some, which fails nothing); a symbolic link is
+// copied as a link. An item already at a child's target is replaced when it is a file or a link (never
 // written through) and merged into when both are folders. False when `from` or `to` is not a
 // folder, when any child fails to copy (a folder on the way that cannot be opened or listed
 // included), or when the copy would run into itself (a folder met twice on the way down, or the

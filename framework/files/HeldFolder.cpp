@@ -11,6 +11,7 @@
 
 #include "framework/base/HostRoot.h"
 #include "framework/base/PathNames.h"
+#include "framework/base/TestHooks.h"
 #include "framework/files/FileTree.h"
 #include "framework/files/ZipExpansion.h"
 
@@ -18,6 +19,12 @@ namespace fw {
 namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+std::optional<std::string>& HiddenFromMerge() {
+  static std::optional<std::string> name;
+  return name;
+}
+const testhooks::OnReset kReset([] { HiddenFromMerge().reset(); });
 
 // `relative` below `folder`, resolved by the kernel so that nothing, a link included, leads out of
 // `folder` (RESOLVE_BENEATH refuses ".." above it and every absolute link).
@@ -59,13 +66,17 @@ bool IsRealFolder(int folder, const std::string& name) {
   return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
 }
 
-void MoveChildren(int from, int into, const std::string& shownInto, std::vector<std::string>& failed) {
+// Moves the items of `from` into `into` (shown as `shownInto`), noting in `failed` what did not get
+// there; the names its listing of `from` held, none when it could not be listed.
+std::optional<std::vector<std::string>> MoveChildren(int from, int into, const std::string& shownInto,
+                                                     std::vector<std::string>& failed) {
   // A folder that cannot be listed is no empty one: nothing of it reached the folder it was to go into.
   auto names = ListChildNamesAt(from);
   if (!names) {
     failed.push_back(shownInto);
-    return;
+    return std::nullopt;
   }
+  if (HiddenFromMerge()) std::erase(*names, *HiddenFromMerge());
   std::reverse(names->begin(), names->end());
   for (const std::string& name : *names) {
     const std::string destination = shownInto + "/" + name;
@@ -81,6 +92,7 @@ void MoveChildren(int from, int into, const std::string& shownInto, std::vector<
     }
     failed.push_back(destination);
   }
+  return names;
 }
 
 }  // namespace
@@ -146,11 +158,13 @@ bool HeldFolder::Expand(const FolderItem& archive) const {
   return ExpandZipArchive(file.Get(), fd_.Get(), error);
 }
 
-std::vector<std::string> HeldFolder::MoveContentsInto(const HeldFolder& into) const {
-  std::vector<std::string> failed;
-  MoveChildren(fd_.Get(), into.fd_.Get(), into.shown_, failed);
-  return failed;
+HeldFolder::Moved HeldFolder::MoveContentsInto(const HeldFolder& into) const {
+  Moved moved;
+  moved.met = MoveChildren(fd_.Get(), into.fd_.Get(), into.shown_, moved.failed);
+  return moved;
 }
+
+std::optional<std::vector<std::string>> HeldFolder::ChildNames() const { return ListChildNamesAt(fd_.Get()); }
 
 std::optional<HeldFolder> HeldFolder::Again() const {
   UniqueFd fd(::dup(fd_.Get()));
@@ -199,5 +213,7 @@ bool OwnFolder::Remove() {
   if (const auto records = ItemRecords::Open(); records && identity) records->Drop(*identity);
   return true;
 }
+
+void HideFromMergeListingForTests(std::optional<std::string> name) { HiddenFromMerge() = std::move(name); }
 
 }  // namespace fw

@@ -42,14 +42,23 @@ class HeldFolder {
   // expanded.
   bool Expand(const FolderItem& archive) const;
 
+  // What MoveContentsInto met and could not do.
+  struct Moved {
+    // The names its listing of this folder held; none when it could not be listed.
+    std::optional<std::vector<std::string>> met;
+    // The path texts (`into.Shown()` + "/" + name, deeper for a merged folder) of the items that
+    // could not be moved, and for a folder of this side that cannot be listed (this one or a merged
+    // one), the path text of the folder its items were to go into; in the order met.
+    std::vector<std::string> failed;
+  };
   // Moves every item of this folder into the folder `into`, each in one rename from this folder's
   // descriptor to that one's; an item replaces a file, a link or an empty folder of the same name,
   // and a folder that meets a folder with contents is merged into it the same way. No link is
-  // followed on either side. The path texts (`into.Shown()` + "/" + name, deeper for a merged
-  // folder) of the items that could not be moved, and for a folder of this side that cannot be
-  // listed (this one or a merged one), the path text of the folder its items were to go into; in
-  // the order met.
-  std::vector<std::string> MoveContentsInto(const HeldFolder& into) const;
+  // followed on either side.
+  Moved MoveContentsInto(const HeldFolder& into) const;
+
+  // The names in this folder, listed afresh (fw::ListChildNamesAt); none when it cannot be listed.
+  std::optional<std::vector<std::string>> ChildNames() const;
 
   // Another descriptor of the same folder.
   std::optional<HeldFolder> Again() const;

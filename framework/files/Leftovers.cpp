@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <set>
 #include <utility>
 
@@ -41,10 +43,33 @@ std::optional<int64_t>& FileSystemKind() {
   static std::optional<int64_t> kind;
   return kind;
 }
+struct SignDropped {
+  bool files = false;
+  bool folders = false;
+};
+SignDropped& DroppedAtCreation() {
+  static SignDropped dropped;
+  return dropped;
+}
+
+// What the probes told of each folder (device and inode) this run: whether its file system keeps no
+// sign at creation. Kept for the whole run; a making may run on any thread.
+struct SignlessFolders {
+  std::mutex lock;
+  std::map<std::pair<uint64_t, uint64_t>, bool> told;
+};
+SignlessFolders& Signless() {
+  static SignlessFolders folders;
+  return folders;
+}
+
 const testhooks::OnReset kReset([] {
   AfterMaking() = nullptr;
   MakingClock() = nullptr;
   FileSystemKind().reset();
+  DroppedAtCreation() = {};
+  const std::lock_guard<std::mutex> held(Signless().lock);
+  Signless().told.clear();
 });
 
 bool IsFolderKind(NewItemKind kind) { return kind != NewItemKind::File; }
@@ -100,11 +125,17 @@ std::optional<Leftover> LockedLeftover(const ItemRecords& records, int folder, c
   return Leftover{std::move(item), *identity, info.st_mode, halfMade};
 }
 
+// Removes the file, or empty folder, open as `item` under `name` of `folder` while the name still
+// holds it.
+bool RemoveWhileNamed(int folder, const std::string& name, int item, bool isFolder) {
+  return StillNames(folder, name, item) && ::unlinkat(folder, name.c_str(), isFolder ? AT_REMOVEDIR : 0) == 0;
+}
+
 // Removes the item open as `item` under `name` of `folder`: a folder through that descriptor, a file
 // while the name still holds it.
 bool RemoveOpenItem(int folder, const std::string& name, int item, bool isFolder) {
   if (isFolder) return RemoveOpenFolder(folder, name, item);
-  return StillNames(folder, name, item) && ::unlinkat(folder, name.c_str(), 0) == 0;
+  return RemoveWhileNamed(folder, name, item, false);
 }
 
 // Removes the item `name` of `folder` when it is a leftover as LockedLeftover finds one, and then its
@@ -135,13 +166,72 @@ bool StampedByThisKernel(int item) {
   return kind == EXT4_SUPER_MAGIC || kind == XFS_SUPER_MAGIC || kind == BTRFS_SUPER_MAGIC || kind == TMPFS_MAGIC;
 }
 
-// The identity of the open item when it is the one just made: of the kind asked for, this user's,
-// still bearing the sign it was made with, and empty. A file is the one its exclusive creation
-// opened; a folder, opened again by its name, must also be born no earlier than the second the
-// making started in, where this kernel stamps its birth (a folder exchanged for it may be older).
-std::optional<ItemIdentity> TheNewItem(int item, const struct stat& info, NewItemKind kind, int64_t making) {
+// Rids the open item of the sign, as a file system that keeps none at creation does.
+void DropSign(int item) {
+  struct stat info {};
+  if (::fstat(item, &info) == 0) ::fchmod(item, info.st_mode & 07777 & ~kBeingMade);
+}
+
+// Makes a new item as ExclusiveCreateAt does, bearing the sign of being made where the file system
+// keeps it at creation (exFAT, NTFS and bindfs keep none).
+ExclusiveCreateAtResult MakeBearingTheSign(int folder, const std::string& shown, NewItemKind kind,
+                                           const NameForAttempt& name, int attempts) {
+  auto made = ExclusiveCreateAt(folder, shown, kind, name, attempts, kBeingMade);
+  if (!made.name) return made;
+  // A test's stand-in for such a file system.
+  if (!IsFolderKind(kind) && DroppedAtCreation().files) DropSign(made.file);
+  if (IsFolderKind(kind) && DroppedAtCreation().folders)
+    DropSign(UniqueFd(::openat(folder, made.name->c_str(), kOpenFlags | O_DIRECTORY)).Get());
+  return made;
+}
+
+// How many hidden names a probe tries: some may be taken by probes of runs killed meanwhile.
+constexpr int kProbeNames = 20;
+
+// Whether an item of `kind` made bearing the sign in `folder` shows it, read back through the
+// descriptor its exclusive creation opened (a file) or opened without following a link (a folder).
+// The probe goes again at once, while its name holds it; a run killed in between leaves it, empty
+// and hidden. None when no probe can be made.
+std::optional<bool> ProbeKeepsSign(int folder, const std::string& shown, NewItemKind kind) {
+  const auto made = MakeBearingTheSign(folder, shown, kind, NumberedName(".vornel-probe", ""), kProbeNames);
+  if (!made.name) return std::nullopt;
+  const UniqueFd probe(IsFolderKind(kind) ? ::openat(folder, made.name->c_str(), kOpenFlags | O_DIRECTORY) : made.file);
+  struct stat info {};
+  const bool looked = probe.Valid() && ::fstat(probe.Get(), &info) == 0;
+  if (probe.Valid()) RemoveWhileNamed(folder, *made.name, probe.Get(), IsFolderKind(kind));
+  if (!looked) return std::nullopt;
+  return (info.st_mode & kBeingMade) != 0;
+}
+
+// Whether the file system of `folder` keeps no sign at creation, as this run's probes there tell: a
+// new file shows none, and so does a new folder. The file, held from its exclusive creation, cannot
+// be exchanged, so no one can make a file system that keeps the sign look as if it dropped it; the
+// folder keeps refusing where only folders lose the sign. Probed once per folder a run; probes that
+// cannot be made tell nothing, and are tried again at the next making.
+bool KeepsNoSignAtCreation(int folder, const std::string& shown) {
+  const auto identity = FileIdentityOf(folder);
+  if (!identity) return false;
+  SignlessFolders& signless = Signless();
+  const std::lock_guard<std::mutex> held(signless.lock);
+  const std::pair key{identity->device, identity->inode};
+  if (const auto told = signless.told.find(key); told != signless.told.end()) return told->second;
+  const auto fileKeeps = ProbeKeepsSign(folder, shown, NewItemKind::File);
+  // Only a file that lost the sign asks the folder.
+  const auto folderKeeps = fileKeeps == false ? ProbeKeepsSign(folder, shown, NewItemKind::Folder) : fileKeeps;
+  if (!folderKeeps) return false;
+  return signless.told.emplace(key, !*folderKeeps).first->second;
+}
+
+// The identity of the open item when it is the one just made in `folder`: of the kind asked for,
+// this user's, and empty. A file is the one its exclusive creation opened, whether or not it kept
+// the sign. A folder, opened again by its name, must still bear the sign it was made with, unless
+// its file system keeps none at creation, and be born no earlier than the second the making started
+// in, where this kernel stamps its birth (a folder exchanged for it may be older).
+std::optional<ItemIdentity> TheNewItem(int folder, const std::string& shown, int item, const struct stat& info,
+                                       NewItemKind kind, int64_t making) {
   const bool kindMatches = IsFolderKind(kind) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
-  if (!kindMatches || info.st_uid != ::geteuid() || (info.st_mode & kBeingMade) == 0 || !IsEmpty(item))
+  if (!kindMatches || info.st_uid != ::geteuid() || !IsEmpty(item)) return std::nullopt;
+  if (IsFolderKind(kind) && (info.st_mode & kBeingMade) == 0 && !KeepsNoSignAtCreation(folder, shown))
     return std::nullopt;
   const auto identity = IdentityOf(item);
   if (!identity) return std::nullopt;
@@ -152,15 +242,15 @@ std::optional<ItemIdentity> TheNewItem(int item, const struct stat& info, NewIte
 }
 
 // Finishes an item made bearing the sign (with mode `mode`) that this process has marked, open as
-// `item` under `name` of `folder`: records it as `record` says, and only then rids it of the sign.
-// No record, no item: when either fails, the item, empty still, goes while its name holds it. Why it
-// failed; empty when it did not.
+// `item` under `name` of `folder`: records it as `record` says, and only then rids it of the sign
+// where it kept it. No record, no item: when either fails, the item, empty still, goes while its
+// name holds it. Why it failed; empty when it did not.
 std::string Finish(int folder, const std::string& name, int item, bool isFolder, const ItemIdentity& identity,
                    mode_t mode, const RecordAs& record) {
   std::string failure;
   if (record.records != nullptr && !record.records->Record(identity, folder, record.place, {{name, record.madeFor}}))
     failure = "cannot record";
-  else if (::fchmod(item, mode & 07777 & ~kBeingMade) != 0)
+  else if ((mode & kBeingMade) != 0 && ::fchmod(item, mode & 07777 & ~kBeingMade) != 0)
     failure = std::string("cannot finish making: ") + std::strerror(errno);
   if (!failure.empty() && RemoveOpenItem(folder, name, item, isFolder) && record.records != nullptr)
     record.records->Drop(identity);
@@ -190,7 +280,7 @@ InUseMark::~InUseMark() {
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                          int attempts, const RecordAs& record) {
   const int64_t making = MakingStarts();
-  const auto made = ExclusiveCreateAt(folder, shown, kind, name, attempts, kBeingMade);
+  const auto made = MakeBearingTheSign(folder, shown, kind, name, attempts);
   if (!made.name) return {std::nullopt, "", std::nullopt, made.error};
   MarkedNewItem result{std::nullopt, *made.name, std::nullopt, ""};
   // A copy: the hook may replace itself.
@@ -208,7 +298,7 @@ MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind,
     result.error = Failure("mark as in use", shown, result.name, errno);
     return result;
   }
-  result.identity = TheNewItem(opened.fd_, info, kind, making);
+  result.identity = TheNewItem(folder, shown, opened.fd_, info, kind, making);
   if (!result.identity) {
     result.error = "\"" + result.name + "\" in \"" + shown + "\" is no longer the item made there";
     return result;
@@ -268,5 +358,7 @@ void AfterMakingForTests(std::function<void(const std::string&)> afterMaking) {
 void SetMakingClockForTests(std::function<int64_t()> seconds) { MakingClock() = std::move(seconds); }
 
 void SetFileSystemKindForTests(std::optional<int64_t> kind) { FileSystemKind() = kind; }
+
+void DropSignAtCreationForTests(bool files, bool folders) { DroppedAtCreation() = {files, folders}; }
 
 }  // namespace fw

@@ -65,12 +65,17 @@ struct RecordAs {
 // the descriptor its creation opened (a file) or opened without following a link (a folder), marked
 // on that descriptor at once, and only then recorded as `record` says and rid of the sign: a maker
 // that still lives is seen by its mark. Fails as a failed creation does when what the descriptor
-// reaches is not the item made (another item exchanged for it: not this user's, not bearing the
-// sign, not empty, or a folder born before the second the making started in, where this kernel
-// stamps births itself: ext2/3/4, xfs, btrfs, tmpfs; a file server's or FUSE's clock is never
+// reaches is not the item made (another item exchanged for it: not this user's, not empty, a
+// folder without the sign, or a folder born before the second the making started in, where this
+// kernel stamps births itself: ext2/3/4, xfs, btrfs, tmpfs; a file server's or FUSE's clock is never
 // compared with this machine's), or the mark cannot be had; what stands there then stays (a mark
 // another holds is theirs to decide on). No record, no item: when the record cannot be written (or
 // the sign not cleared), the item goes again while its name still holds it, and the making fails.
+// exFAT, NTFS and bindfs keep no sign at creation: there a file is the one its creation opened
+// still, and a folder without the sign is taken once two hidden probes made beside it (a file and a
+// folder, removed at once; a killed run leaves one, empty) show no sign either, as asked once per
+// folder a run. Such a file system gives up what the sign tells: a killed maker's item stays,
+// unrecorded, for no sweep to take, and a folder exchanged before the opening is not told by it.
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                          int attempts, const RecordAs& record);
 // The same in the folder at `folderPath` (a path text), recorded in the user's records.

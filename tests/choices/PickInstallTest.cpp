@@ -17,6 +17,7 @@
 #include "framework/files/SpecialFolder.h"
 #include "install/PayloadStep.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/FuseMounts.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"
@@ -36,6 +37,14 @@ class PickInstallTest : public testing::Test {
   // The target folder at `path` as the payload step leaves it.
   static std::optional<PickInstall::Installation> Open(const std::string& path) {
     return PickInstall::OpenInstallation(path, fw::IdentityAtPath(path));
+  }
+  // The archive at the path text `archive` expanded for the target "Demo" of the installation at
+  // "/Apps/Demo", into the temporary folder beside it, to be merged; none when that fails.
+  static std::optional<PickInstall::Destination> ExpandedBesideDemo(const std::string& archive) {
+    const auto installation = Open("/Apps/Demo");
+    auto place = installation ? PickInstall::Place(*installation, "Demo", "_Choice") : std::nullopt;
+    if (!place || !place->Expand(archive, false)) return std::nullopt;
+    return place;
   }
   // A zip archive "/Sources/<name>" of the entries; its path text.
   std::string Archive(const std::string& name, const std::vector<ZipEntry>& entries) const {
@@ -166,6 +175,69 @@ TEST_F(PickInstallTest, AnItemThatCannotBeMovedIsReportedAndDeletedWithTheTempor
   EXPECT_FALSE(fs::exists(Host("/Apps/Demo_Option")));
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/Docs/manual.txt")), "manual");
   EXPECT_EQ(testsupport::ReadFile(Host("/Apps/Demo/fine.txt")), "fine");
+}
+
+// A listing may miss an item (sshfs can serve a stale one; here the merge's own listing has it
+// hidden): what is still in the temporary folder after the merge and was never met there did not
+// arrive, and is reported with its destination, as an item that cannot be moved is; then it goes with
+// the temporary folder. A folder merged item by item into an existing one stays behind empty, and is
+// no failure.
+TEST_F(PickInstallTest, AnItemTheMergeNeverMetIsReported) {
+  const std::string archive = Archive(
+      "extras.zip", {{"Plugins/new.plugin", ZipEntry::File, "new plugin"}, {"extra.txt", ZipEntry::File, "extra"}});
+  struct Case {
+    const char* what;
+    std::optional<std::string> hidden;
+    std::vector<std::string> reported;
+    std::map<std::string, std::string> product;
+  };
+  const std::map<std::string, std::string> old = {{"Plugins", "d 0755"}, {"Plugins/old.plugin", "f 0644 old"}};
+  const Case cases[] = {
+      {"nothing hidden",
+       std::nullopt,
+       {},
+       {{"Plugins/new.plugin", "f 0644 new plugin"}, {"extra.txt", "f 0644 extra"}}},
+      {"a file hidden", "extra.txt", {"/Apps/Demo/extra.txt"}, {{"Plugins/new.plugin", "f 0644 new plugin"}}},
+      {"a folder hidden", "Plugins", {"/Apps/Demo/Plugins"}, {{"extra.txt", "f 0644 extra"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Host("/Apps"));
+    Write("/Apps/Demo/Plugins/old.plugin", "old");
+    auto place = ExpandedBesideDemo(archive);
+    ASSERT_TRUE(place);
+    fw::HideFromMergeListingForTests(c.hidden);
+
+    EXPECT_EQ(place->Merge(), c.reported);
+
+    auto expected = old;
+    expected.insert(c.product.begin(), c.product.end());
+    EXPECT_EQ(Snapshot(Host("/Apps/Demo")), expected);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("/Apps/Demo_Choice"))));
+  }
+}
+
+// On sshfs, the temporary folder whose emptiness its making checked is merged whole: every item of
+// the choice arrives, and nothing is reported.
+TEST_F(PickInstallTest, AChoiceIsMergedWholeOnSshfs) {
+  const std::string archive = Archive(
+      "extras.zip", {{"Plugins/new.plugin", ZipEntry::File, "new plugin"}, {"extra.txt", ZipEntry::File, "extra"}});
+  fs::create_directories(Host("/Served"));
+  fs::create_directories(Host("/Apps"));
+  const testsupport::FuseMount share(testsupport::FuseMount::Sshfs, Host("/Served"), Host("/Apps"));
+  if (!share.Mounted()) GTEST_SKIP() << share.Why();
+  Write("/Apps/Demo/Plugins/old.plugin", "old");
+  auto place = ExpandedBesideDemo(archive);
+  ASSERT_TRUE(place);
+
+  EXPECT_EQ(place->Merge(), std::vector<std::string>{});
+
+  const std::map<std::string, std::string> expected = {{"Plugins", "d 0755"},
+                                                       {"Plugins/new.plugin", "f 0644 new plugin"},
+                                                       {"Plugins/old.plugin", "f 0644 old"},
+                                                       {"extra.txt", "f 0644 extra"}};
+  EXPECT_EQ(Snapshot(Host("/Served/Demo")), expected);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(Host("/Served/Demo_Choice"))));
 }
 
 // A folder of the merge that cannot be listed, here because no descriptor is left to list it with,

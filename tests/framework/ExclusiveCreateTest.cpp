@@ -1,11 +1,20 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "framework/base/HostRoot.h"
+#include "framework/base/TestHooks.h"
+#include "framework/base/UniqueFd.h"
 #include "framework/files/ExclusiveCreate.h"
+#include "framework/files/FileIdentity.h"
+#include "framework/files/FileTree.h"
+#include "tests/support/FuseMounts.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/Unprivileged.h"
 
@@ -84,9 +93,7 @@ TEST_F(ExclusiveCreate, FailsWithAReasonAndCreatesNothing) {
 }
 
 TEST_F(ExclusiveCreate, CopyNumbersGoBeforeAFilesExtensionAndAfterAFoldersName) {
-  const auto names = [](const fw::NameForAttempt& name) {
-    return std::vector<std::string>{name(0), name(1), name(2)};
-  };
+  const auto names = [](const fw::NameForAttempt& name) { return std::vector<std::string>{name(0), name(1), name(2)}; };
   EXPECT_EQ(names(fw::CopyNumberedName("Notes.txt", false)),
             (std::vector<std::string>{"Notes.txt", "Notes 2.txt", "Notes 3.txt"}));
   EXPECT_EQ(names(fw::CopyNumberedName(".profile", false)),
@@ -111,7 +118,8 @@ TEST_F(ExclusiveCreate, MovesIntoTheFirstFreeNameWithoutReplacingAnything) {
       root_.Write("Staging/Product", "new");
     }
 
-    const auto moved = fw::ExclusiveMove(Host("Staging/Product"), Host("Apps"), fw::CopyNumberedName("Product", folder), 10);
+    const auto moved =
+        fw::ExclusiveMove(Host("Staging/Product"), Host("Apps"), fw::CopyNumberedName("Product", folder), 10);
 
     ASSERT_TRUE(moved.name) << moved.error;
     EXPECT_EQ(*moved.name, "Product 5");
@@ -146,5 +154,164 @@ TEST_F(ExclusiveCreate, AFolderTheUserMayNotWriteTakesNothing) {
   }
   EXPECT_TRUE(fs::is_empty(Host("ReadOnly")));
 }
+
+// What stands at a name in the tests of a file system that refuses rename flags.
+enum class Item { Nothing, File, FullFolder, EmptyFolder };
+
+// Puts an item of that kind at `at` and tells its identity (none for nothing).
+std::optional<fw::FileIdentity> Put(const fs::path& at, Item item) {
+  if (item == Item::File) testsupport::WriteBytes(at, "kept");
+  if (item == Item::FullFolder || item == Item::EmptyFolder) fs::create_directory(at);
+  if (item == Item::FullFolder) testsupport::WriteBytes(at / "inside", "kept");
+  return fw::IdentityAtPath(at.string());
+}
+
+// Whether `at` holds the item Put made, as it was made.
+bool AsPut(const fs::path& at, Item item, const std::optional<fw::FileIdentity>& identity) {
+  if (fw::IdentityAtPath(at.string()) != identity) return false;
+  switch (item) {
+    case Item::Nothing: return true;
+    case Item::File: return testsupport::ReadFile(at) == "kept";
+    case Item::FullFolder:
+      return testsupport::ReadFile(at / "inside") == "kept" &&
+             std::distance(fs::directory_iterator(at), fs::directory_iterator()) == 1;
+    case Item::EmptyFolder: return fs::is_empty(at);
+  }
+  return false;
+}
+
+// Makes the folders "Apps" and "Staging" below `base` anew, empty.
+void EmptyAppsAndStaging(const fs::path& base) {
+  for (const char* folder : {"Apps", "Staging"}) {
+    fs::remove_all(base / folder);
+    fs::create_directories(base / folder);
+  }
+}
+
+// Where the file system refuses every rename flag (EINVAL on NFS, 9p and most FUSE file systems,
+// ENOSYS on an older kernel), a move still replaces nothing: whatever stands at a name, or takes it
+// between the look and the rename and so makes the rename fail, is passed over untouched, and the
+// `before` of each name tried is asked as ever.
+class RenameFlagsRefused : public testing::TestWithParam<int> {
+ protected:
+  fs::path Host(const std::string& relative) const { return root_.Path() / relative; }
+
+  testsupport::TempFolder root_;
+};
+
+TEST_P(RenameFlagsRefused, TakenNamesArePassedOverUntouched) {
+  struct Row {
+    std::string what;
+    Item moved;
+    Item held;       // at the first name from the start
+    Item meanwhile;  // put at the first name between the look and the rename
+  };
+  const std::vector<Row> rows = {
+      {"a folder to a free name", Item::FullFolder, Item::Nothing, Item::Nothing},
+      {"a file to a free name", Item::File, Item::Nothing, Item::Nothing},
+      {"a folder to a file", Item::FullFolder, Item::File, Item::Nothing},
+      {"a file to a file", Item::File, Item::File, Item::Nothing},
+      {"a folder to a folder with something in it", Item::FullFolder, Item::FullFolder, Item::Nothing},
+      {"a folder to an empty folder", Item::FullFolder, Item::EmptyFolder, Item::Nothing},
+      {"a file to an empty folder", Item::File, Item::EmptyFolder, Item::Nothing},
+      {"a folder to a file put there meanwhile", Item::FullFolder, Item::Nothing, Item::File},
+      {"a folder to a folder with something in it put there meanwhile", Item::FullFolder, Item::Nothing,
+       Item::FullFolder},
+      {"a file to a folder put there meanwhile", Item::File, Item::Nothing, Item::EmptyFolder},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    EmptyAppsAndStaging(root_.Path());
+    const auto moved = Put(Host("Staging/Product"), row.moved);
+    const Item first = row.held != Item::Nothing ? row.held : row.meanwhile;
+    std::optional<fw::FileIdentity> firstItem = Put(Host("Apps/Product"), row.held);
+    fw::RefuseRenameFlagsForTests(GetParam(), [&](const std::string& name) {
+      if (name == "Product" && row.meanwhile != Item::Nothing) firstItem = Put(Host("Apps/Product"), row.meanwhile);
+    });
+    std::vector<std::string> asked;
+    const fw::UniqueFd apps = fw::OpenFolder(Host("Apps"));
+
+    const auto placed = fw::ExclusiveMoveAt(AT_FDCWD, Host("Staging/Product").string(), apps.Get(), "/Apps",
+                                            fw::CopyNumberedName("Product", row.moved != Item::File), 10,
+                                            [&asked](const std::string& name) {
+                                              asked.push_back(name);
+                                              return fw::NameVerdict::Try;
+                                            });
+
+    const bool taken = first != Item::Nothing;
+    ASSERT_TRUE(placed.name) << placed.error;
+    EXPECT_EQ(*placed.name, taken ? "Product 2" : "Product");
+    const std::vector<std::string> namesTried =
+        taken ? std::vector<std::string>{"Product", "Product 2"} : std::vector<std::string>{"Product"};
+    EXPECT_EQ(asked, namesTried);
+    EXPECT_TRUE(AsPut(Host("Apps") / *placed.name, row.moved, moved));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Host("Staging/Product"))));
+    if (taken) {
+      EXPECT_TRUE(AsPut(Host("Apps/Product"), first, firstItem));
+    }
+  }
+}
+
+// A plain rename that fails with nothing at the name fails the move with its own error.
+TEST_P(RenameFlagsRefused, AnyOtherFailureStandsAndMovesNothing) {
+  fs::create_directories(Host("Apps"));
+  fs::create_directories(Host("Staging"));
+  fw::RefuseRenameFlagsForTests(GetParam());
+
+  const auto moved = fw::ExclusiveMove(Host("Staging/Missing"), Host("Apps"), fw::CopyNumberedName("Product", true), 3);
+
+  EXPECT_FALSE(moved.name);
+  EXPECT_NE(moved.error.find(std::string("to \"") + Host("Apps/Product").string() + "\": " + std::strerror(ENOENT)),
+            std::string::npos)
+      << moved.error;
+  EXPECT_TRUE(fs::is_empty(Host("Apps")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExclusiveCreate, RenameFlagsRefused, testing::Values(EINVAL, ENOSYS, EOPNOTSUPP),
+                         [](const auto& row) { return std::string(strerrorname_np(row.param)); });
+
+// The same on real FUSE file systems that refuse the flag, with no test seam: a folder moved to a free
+// name, and past a name held by anything to the next. (The system itself answers EEXIST for a name it
+// sees taken; the file system is asked, and refuses the flag, for a free one.)
+class RenameFlagsRefusedByAMount : public testing::TestWithParam<testsupport::FuseMount::Kind> {};
+
+TEST_P(RenameFlagsRefusedByAMount, AFolderPassesOverTakenNamesUntouched) {
+  const testsupport::TempFolder temp;
+  const fs::path source = temp.Path() / "source";
+  const fs::path volume = temp.Path() / "volume";
+  fs::create_directories(source);
+  fs::create_directories(volume);
+  const bool exfat = GetParam() == testsupport::FuseMount::Exfat;
+  const testsupport::FuseMount mount(GetParam(), exfat ? temp.Path() / "exfat.img" : source, volume);
+  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  for (const Item held : {Item::Nothing, Item::File, Item::FullFolder, Item::EmptyFolder}) {
+    SCOPED_TRACE(static_cast<int>(held));
+    EmptyAppsAndStaging(volume);
+    const auto moved = Put(volume / "Staging/Product", Item::FullFolder);
+    const auto heldItem = Put(volume / "Apps/Product", held);
+
+    const auto placed =
+        fw::ExclusiveMove(volume / "Staging/Product", volume / "Apps", fw::CopyNumberedName("Product", true), 10);
+
+    ASSERT_TRUE(placed.name) << placed.error;
+    EXPECT_EQ(*placed.name, held != Item::Nothing ? "Product 2" : "Product");
+    EXPECT_TRUE(AsPut(volume / "Apps" / *placed.name, Item::FullFolder, moved));
+    if (held != Item::Nothing) {
+      EXPECT_TRUE(AsPut(volume / "Apps/Product", held, heldItem));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExclusiveCreate, RenameFlagsRefusedByAMount,
+                         testing::Values(testsupport::FuseMount::BindfsChmodDenied, testsupport::FuseMount::Exfat,
+                                         testsupport::FuseMount::Sshfs),
+                         [](const auto& row) {
+                           switch (row.param) {
+                             case testsupport::FuseMount::BindfsChmodDenied: return "Bindfs";
+                             case testsupport::FuseMount::Exfat: return "Exfat";
+                             case testsupport::FuseMount::Sshfs: return "Sshfs";
+                           }
+                           return "";
+                         });
 
 }  // namespace

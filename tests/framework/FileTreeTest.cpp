@@ -12,7 +12,9 @@
 #include "framework/base/TestHooks.h"
 #include "framework/base/UniqueFd.h"
 #include "framework/files/FileTree.h"
+#include "framework/files/Leftovers.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/FuseMounts.h"
 #include "tests/support/NoFreeDescriptors.h"
 #include "tests/support/TempFolder.h"
 
@@ -111,6 +113,36 @@ TEST(ListChildNamesAt, TellsAnEmptyFolderFromOneThatCannotBeListed) {
   EXPECT_EQ(fw::ListChildNamesAt(full.Get()), Names({"a"}));
 }
 
+// On sshfs a listing that goes on from where an earlier one of the same open folder ended finds
+// nothing, and sshfs then serves that empty listing to everyone for a while. A new working folder,
+// whose emptiness its making checks, and then filled through its descriptor, lists what it holds,
+// by its descriptor and by its path, and goes with it.
+TEST(ListChildNamesAt, ANewFolderOnSshfsListsWhatWasPutInItAfterItsEmptinessWasChecked) {
+  testsupport::TempFolder root;
+  fs::create_directory(root.Path() / "Served");
+  fs::create_directory(root.Path() / "Share");
+  const testsupport::FuseMount share(testsupport::FuseMount::Sshfs, root.Path() / "Served", root.Path() / "Share");
+  if (!share.Mounted()) GTEST_SKIP() << share.Why();
+  const fw::UniqueFd folder = OpenFolder(root.Path() / "Share");
+  ASSERT_TRUE(folder.Valid());
+  auto made = fw::MakeMarked(folder.Get(), "/Share", fw::NewItemKind::Folder, fw::OnlyName("Work"), 1, {});
+  ASSERT_TRUE(made.mark) << made.error;
+  const int work = made.mark->Descriptor();
+  {
+    const fw::UniqueFd file(::openat(work, "a.txt", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    ASSERT_TRUE(file.Valid() && fw::WriteWhole(file.Get(), "a"));
+  }
+  ASSERT_EQ(::mkdirat(work, "Sub", 0755), 0);
+
+  EXPECT_EQ(Sorted(fw::ListChildNamesAt(work)), Names({"Sub", "a.txt"}));
+  std::vector<std::string> byPath;
+  for (const auto& entry : fs::directory_iterator(root.Path() / "Share/Work"))
+    byPath.push_back(entry.path().filename().string());
+  EXPECT_EQ(Sorted(byPath), Names({"Sub", "a.txt"}));
+  EXPECT_TRUE(fw::RemoveOpenFolder(folder.Get(), made.name, work));
+  EXPECT_FALSE(Present(root.Path() / "Served/Work"));
+}
+
 // A folder of the copy that opens but cannot be listed, here because the descriptors left serve its
 // opening and none its listing, is not copied as an empty one: the copy fails.
 TEST(TreeCopy, AFolderThatOpensButCannotBeListedFailsTheCopy) {
@@ -147,6 +179,54 @@ TEST(TreeCopy, AFolderThatOpensButCannotBeListedFailsTheCopy) {
     EXPECT_FALSE(copied);
     EXPECT_FALSE(Present(root.Path() / "Copy/readme.txt"));
     EXPECT_TRUE(copiedWithOneMore);
+  }
+}
+
+// exFAT keeps no modes, and exfat-fuse refuses every mode with bits beyond rwx for all: a tree that
+// holds an item with such a mode still copies onto it, whole. Where modes are kept, here a local
+// setgid folder (which passes its bit on to every new folder in it) mirrored by bindfs, which refuses
+// every change of mode, a refused mode fails the copy.
+TEST(TreeCopy, ARefusedModeFailsTheCopyOnlyWhereTheFileSystemKeepsModes) {
+  using testsupport::FuseMount;
+  struct Case {
+    const char* what;
+    FuseMount::Kind kind;
+    bool folder;  // the product's one item, "Item": an empty folder, else a file
+    fs::perms mode;
+    int error;  // of the copy
+  };
+  const Case cases[] = {
+      {"a setgid folder onto exFAT", FuseMount::Exfat, true, fs::perms(02775), 0},
+      {"a setuid file onto exFAT", FuseMount::Exfat, false, fs::perms(04755), 0},
+      {"a folder where modes are kept", FuseMount::BindfsChmodDenied, true, fs::perms(0755), EPERM},
+      {"a file where modes are kept", FuseMount::BindfsChmodDenied, false, fs::perms(0644), EPERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testsupport::TempFolder root;
+    const fs::path item = root.Path() / "Product/Item";
+    if (c.folder) {
+      fs::create_directories(item);
+    } else {
+      root.Write("Product/Item", "item");
+    }
+    fs::permissions(item, c.mode);
+    fs::permissions(root.Path() / "Product", fs::perms(0755));
+    fs::create_directory(root.Path() / "Mirrored");
+    fs::permissions(root.Path() / "Mirrored", fs::perms(02755));
+    fs::create_directory(root.Path() / "Volume");
+    const bool exfat = c.kind == FuseMount::Exfat;
+    const FuseMount volume(c.kind, root.Path() / (exfat ? "volume.img" : "Mirrored"), root.Path() / "Volume");
+    if (!volume.Mounted()) GTEST_SKIP() << volume.Why();
+
+    EXPECT_EQ(fw::CopyItem(root.Path() / "Product", root.Path() / "Volume/Product"), c.error);
+    if (c.error != 0) continue;
+    const fs::path copied = root.Path() / "Volume/Product/Item";
+    if (c.folder) {
+      EXPECT_TRUE(fs::is_directory(copied));
+    } else {
+      EXPECT_EQ(testsupport::ReadFile(copied), "item");
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "framework/files/Leftovers.h"
 #include "framework/files/UserFolders.h"
 #include "tests/support/FileFixtures.h"
+#include "tests/support/FuseMounts.h"
 #include "tests/support/HeldChild.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempFolder.h"
@@ -85,19 +87,33 @@ bool BearsTheSign(const fs::path& item) {
   return (fs::symlink_status(item).permissions() & fs::perms::sticky_bit) != fs::perms::none;
 }
 
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Whether some run holds the in-use mark of the item.
+bool MarkedAsInUse(const fs::path& item) {
+  const fw::UniqueFd again(::open(item.c_str(), O_RDONLY | O_CLOEXEC));
+  return again.Valid() && ::flock(again.Get(), LOCK_EX | LOCK_NB) != 0;
+}
+
+// A working item of each kind the installer makes under names of its own.
+struct NewItem {
+  NewItemKind kind;
+  std::string stem;
+  MadeFor madeFor;
+};
+const NewItem kNewItems[] = {{NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging},
+                             {NewItemKind::File, "P.zip.part", MadeFor::Working},
+                             {NewItemKind::Folder, "P_Choice", MadeFor::Temporary}};
+
 // A run killed between the making of its item and its mark leaves it empty, bearing the sign and
 // unrecorded. A sweep whose caller does not hold the target's lock cannot tell it from an item still
 // being made and leaves it; one whose caller does removes it, and the name is free again.
 TEST_F(Leftovers, AnItemLeftHalfMadeByAKilledRunGoesInASweepUnderTheTargetsLock) {
-  struct Case {
-    NewItemKind kind;
-    std::string stem;
-    MadeFor madeFor;
-  };
-  const Case cases[] = {{NewItemKind::Folder, ".Product.zip.unpacking", MadeFor::Staging},
-                        {NewItemKind::File, "Product.zip.part", MadeFor::Working},
-                        {NewItemKind::Folder, "Product_Choice", MadeFor::Temporary}};
-  for (const Case& c : cases) {
+  for (const NewItem& c : kNewItems) {
     SCOPED_TRACE(c.stem);
     testsupport::HeldChild killed([&](const testsupport::HeldChild::Hold& hold) {
       fw::AfterMakingForTests([&](const std::string&) { hold(); });
@@ -280,6 +296,102 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, Exchanged,
                          testing::Values(ExchangedFolder{"EmptyBornBefore", true, false},
                                          ExchangedFolder{"WithAnEntryMadeMeanwhile", false, true}),
                          [](const auto& row) { return row.param.what; });
+
+// exFAT, NTFS and bindfs drop the sticky bit as an item is made. There the new file is still the one
+// its exclusive creation opened, and a new folder without the sign is taken for the one made once
+// probes beside it show that this file system keeps the sign neither on files nor on folders: each
+// item is made, marked, recorded and bears no sign, and the probes are gone again.
+TEST_F(Leftovers, WhereNoSignIsKeptAtCreationTheItemsMadeAreStillTaken) {
+  fw::DropSignAtCreationForTests(true, true);
+  std::vector<fw::MarkedNewItem> made;
+  for (const NewItem& item : kNewItems) {
+    SCOPED_TRACE(item.stem);
+    made.push_back(Make(item.kind, item.stem, item.madeFor));
+
+    EXPECT_TRUE(made.back().mark) << made.back().error;
+    EXPECT_EQ(made.back().name, item.stem);
+    EXPECT_EQ(RecordedAs(item.stem), item.madeFor);
+    EXPECT_FALSE(BearsTheSign(Apps() / item.stem));
+    EXPECT_TRUE(MarkedAsInUse(Apps() / item.stem));
+  }
+  EXPECT_EQ(NamesIn(Apps()), (std::set<std::string>{".P.zip.unpacking", "P.zip.part", "P_Choice"}));
+}
+
+// A folder without the sign is refused unless the file system keeps the sign neither on new files nor
+// on new folders: an older empty folder of the user's exchanged for the new one where new items keep
+// it, or where only files lose it (the birth check left out, as on a file server's share, so that the
+// sign alone tells), and a new folder where only folders lose it. The making fails, nothing is
+// recorded, what stands there stays, and the probes are gone.
+struct SignlessFolder {
+  std::string what;
+  bool exchanged;       // for an older folder without the sign
+  bool filesDropped;    // the file system drops the sign on new files
+  bool foldersDropped;  // and on new folders
+};
+
+class Signless : public Leftovers, public testing::WithParamInterface<SignlessFolder> {};
+
+TEST_P(Signless, AFolderWithoutTheSignIsRefusedWhereAnyNewItemKeepsIt) {
+  const SignlessFolder& c = GetParam();
+  fw::SetFileSystemKindForTests(NFS_SUPER_MAGIC);
+  fw::DropSignAtCreationForTests(c.filesDropped, c.foldersDropped);
+  std::optional<fw::ItemIdentity> other;
+  if (c.exchanged) {
+    fs::create_directory(Apps() / "Other");
+    other = fw::IdentityAt(apps_.Get(), "Other");
+    fw::AfterMakingForTests([&](const std::string& name) {
+      ASSERT_EQ(::renameat2(apps_.Get(), name.c_str(), apps_.Get(), "Other", RENAME_EXCHANGE), 0);
+    });
+  }
+
+  const auto made = Make(NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging);
+  fw::AfterMakingForTests(nullptr);
+
+  EXPECT_FALSE(made.mark);
+  EXPECT_NE(made.error.find("no longer the item made"), std::string::npos) << made.error;
+  EXPECT_FALSE(RecordedAs(".P.zip.unpacking"));
+  if (other) {
+    EXPECT_EQ(fw::IdentityAt(apps_.Get(), ".P.zip.unpacking"), other);
+    EXPECT_FALSE(BearsTheSign(Apps() / ".P.zip.unpacking"));
+  }
+  const std::set<std::string> left =
+      c.exchanged ? std::set<std::string>{".P.zip.unpacking", "Other"} : std::set<std::string>{".P.zip.unpacking"};
+  EXPECT_EQ(NamesIn(Apps()), left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leftovers, Signless,
+    testing::Values(SignlessFolder{"AnOlderFolderExchangedWhereItemsKeepTheSign", true, false, false},
+                    SignlessFolder{"AnOlderFolderExchangedWhereOnlyFilesLoseTheSign", true, true, false},
+                    SignlessFolder{"ANewFolderWhereOnlyFoldersLoseTheSign", false, false, true}),
+    [](const auto& row) { return row.param.what; });
+
+// Lets go of the mounted folder before its mount goes, which waits for that.
+struct LetGo {
+  fw::UniqueFd& folder;
+  ~LetGo() { folder = fw::UniqueFd(); }
+};
+
+// On a real bindfs mount, which keeps no sign at creation and refuses every change of mode, a folder
+// and a file are made, marked and recorded.
+TEST_F(Leftovers, OnBindfsTheItemsMadeAreTaken) {
+  fs::create_directory(root_.Path() / "Mirrored");
+  const testsupport::FuseMount mirror(testsupport::FuseMount::BindfsChmodDenied, root_.Path() / "Mirrored", Apps());
+  if (!mirror.Mounted()) GTEST_SKIP() << mirror.Why();
+  const LetGo letGo{apps_};
+  apps_ = fw::UniqueFd(::open(Apps().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  ASSERT_TRUE(apps_.Valid());
+  std::vector<fw::MarkedNewItem> made;
+  for (const NewItem& item : kNewItems) {
+    SCOPED_TRACE(item.stem);
+    made.push_back(Make(item.kind, item.stem, item.madeFor));
+
+    EXPECT_TRUE(made.back().mark) << made.back().error;
+    EXPECT_EQ(RecordedAs(item.stem), item.madeFor);
+    EXPECT_TRUE(fs::exists(root_.Path() / "Mirrored" / item.stem));
+  }
+  EXPECT_EQ(NamesIn(Apps()), (std::set<std::string>{".P.zip.unpacking", "P.zip.part", "P_Choice"}));
+}
 
 // A file server's share (NFS, SMB) or a FUSE file system stamps new items from its own clock, which
 // may be seconds behind this machine's: no making compares the two. A file is the item its exclusive

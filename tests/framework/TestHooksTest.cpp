@@ -6,6 +6,7 @@
 #include "framework/base/Ticks.h"
 #include "framework/base/UniqueFd.h"
 #include "framework/files/FileTree.h"
+#include "framework/files/HeldFolder.h"
 #include "framework/files/ItemRecords.h"
 #include "framework/files/ZipHandler.h"
 #include "framework/system/AppleEventListener.h"
@@ -47,6 +48,9 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   fw::WatchEventPollsForTests([&pollWatched](bool) { pollWatched = true; });
   bool recordsListingHooked = false;
   fw::AroundRecordsListingForTests([&recordsListingHooked](bool) { recordsListingHooked = true; });
+  fw::HideFromMergeListingForTests("moved.txt");
+  bool renameFlagRefused = false;
+  fw::RefuseRenameFlagsForTests(EINVAL, [&renameFlagRefused](const std::string&) { renameFlagRefused = true; });
   fw::SetExecutableFileForTests("/X.app/Contents/MacOS/X");
   fw::Quit(4);
   fw::ShowURL("http://example.invalid/");
@@ -95,6 +99,14 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
                                 {{"recorded", fw::MadeFor::Working}}));
     EXPECT_FALSE(recordsListingHooked);
   }
+  {
+    folder.Write("from/moved.txt", "x");
+    std::filesystem::create_directory(folder.Path() / "into");
+    const auto from = fw::HeldFolder::Open("/from");
+    const auto into = fw::HeldFolder::Open("/into");
+    ASSERT_TRUE(from && into);
+    EXPECT_EQ(from->MoveContentsInto(*into).met, std::vector<std::string>{"moved.txt"});
+  }
   fw::HostRoot::Set("/");
   ASSERT_TRUE(listener.Listening());
   EXPECT_FALSE(listener.Receive(std::chrono::milliseconds(0)));
@@ -105,8 +117,10 @@ TEST(TestHooks, ResetAllRestoresEveryModule) {
   EXPECT_FALSE(fw::ZipHandler::Latest(archive));
   slowed = false;
   madeHooked = false;
+  renameFlagRefused = false;
   EXPECT_TRUE(fw::ZipHandler::UnpackBeside(archive).succeeded);
   EXPECT_FALSE(madeHooked);
+  EXPECT_FALSE(renameFlagRefused);
   fw::ZipHandler::Open(archive);
   fw::testhooks::ResetAll();
   EXPECT_FALSE(slowed);

@@ -181,6 +181,23 @@ TEST_F(ExpansionTest, TheMergeDoesNotFollowALinkBelowTheMergeFolder) {
                                                              {"Demo/Docs/new.txt", "f 0644 new"}}));
 }
 
+// An item of the choice that the merge's listing missed (hidden here, as a stale listing leaves it
+// out) did not arrive: the person is told, as for an item that could not be moved, and the rest of the
+// choice is in place.
+TEST_F(ExpansionTest, AnItemTheMergeNeverMetIsReported) {
+  Installer({{"Pro", "pro.zip", "Demo", "", Source("pro")}}, {});
+  fw::HideFromMergeListingForTests("Pro Tools");
+  testsupport::ScriptedUser user;
+  user.Press("OK");
+
+  Window().ExpandChoiceAndOptions("Pro", "");
+
+  EXPECT_EQ(installtest::Messages(user), std::vector<std::string>{"Failed to create /Applications/Demo/Pro Tools"});
+  EXPECT_EQ(InstalledFiles(), (std::map<std::string, std::string>{{"Demo/app.txt", "f 0644 payload"},
+                                                                  {"Demo/Demo/pro.txt", "f 0644 pro"}}));
+  EXPECT_FALSE(fs::exists(Host("/Applications/Demo_Choice")));
+}
+
 TEST_F(ExpansionTest, FailuresAreReportedAndTheNotesAndCompletionPageStillFollow) {
   struct Case {
     const char* what;
