@@ -15,41 +15,14 @@ if [ "${INSIDE_X:-}" != 1 ]; then
   trap 'rm -rf "$ROOT"' EXIT
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
-  WORK="$ROOT/work"
-  mkdir -p "$WORK/product" "$WORK/one" "$WORK/two/Plugins" "$WORK/three" "$WORK/docs" "$WORK/samples"
-  echo payload > "$WORK/product/app.txt"
-  echo one > "$WORK/one/one.txt"
-  echo two > "$WORK/two/two.txt"
-  echo plugin > "$WORK/two/Plugins/two.plugin"
-  echo three > "$WORK/three/three.txt"
-  echo docs > "$WORK/docs/manual.txt"
-  echo samples > "$WORK/samples/sample.txt"
-  cat > "$WORK/setup.txt" <<DESC
-app = Choice Setup
-executable = $INSTALLER
-data.2 = 1
-text.7 = Choice Product
-text.9 = Choice Product Installer
-payload = product
-choice.1 = One,one.zip,Choice Product,The first edition
-choice.1.folder = one
-choice.2 = Two,two.zip,Choice Product,The second edition
-choice.2.folder = two
-choice.3 = Three,three.zip,Choice Product,The third edition
-choice.3.folder = three
-option.1 = Docs,docs.zip,Docs,The manual
-option.1.folder = docs
-option.2 = Samples,samples.zip,Samples,Sample files
-option.2.folder = samples
-DESC
-  BUNDLE=$("$MAKE_BUNDLE" "$WORK/setup.txt" "$ROOT/Users/$LOGIN/Desktop" | tail -1)
+  . "$(dirname "$0")/choice-setup.sh"
+  BUNDLE=$(choice_bundle "$MAKE_BUNDLE" "$INSTALLER" "$ROOT/work" "$ROOT/Users/$LOGIN/Desktop")
   export VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" INSIDE_X=1
   "$(dirname "$0")/x-server.sh" "$0" "$@"
   INSTALLED="$ROOT/Applications/Choice Product"
-  FOUND=$(cd "$INSTALLED" && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
-  EXPECTED="./Docs ./Docs/manual.txt ./Plugins ./Plugins/two.plugin ./app.txt ./two.txt "
-  if [ "$FOUND" != "$EXPECTED" ]; then
-    echo "FAIL: installed '$FOUND', expected '$EXPECTED'" >&2
+  FOUND=$(choice_installed "$INSTALLED")
+  if [ "$FOUND" != "$CHOICE_PICKED" ]; then
+    echo "FAIL: installed '$FOUND', expected '$CHOICE_PICKED'" >&2
     exit 1
   fi
   [ -z "$(ls "$ROOT/Applications" | grep -v '^Choice Product$' || true)" ] || { echo "FAIL: left beside it: $(ls "$ROOT/Applications")" >&2; exit 1; }
@@ -60,25 +33,11 @@ fi
 # Inside the X server.
 fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
 . "$(dirname "$0")/windows.sh"
+. "$(dirname "$0")/choice-setup.sh"
 
 "$EXE" &
 PID=$!
-WID=$(window "Choice Product Installer") || fail "the installer window did not appear"
-sleep 0.5
-xdotool mousemove --window "$WID" 1 1 key --clearmodifiers Return
-CHOICE=$(window "Pick One Choice") || fail "the choice dialog did not appear"
-sleep 0.5
-# Row i's mark lies at left 26, top 24 + 32 x i of the dialog.
-xdotool mousemove --window "$CHOICE" 26 56 click 1
-sleep 0.3
-import -window root "$ARTIFACTS/choices-choice.png"
-xdotool key --clearmodifiers Return
-OPTIONS=$(window "Select Options") || fail "the options dialog did not appear"
-sleep 0.5
-xdotool mousemove --window "$OPTIONS" 26 24 click 1
-sleep 0.3
-import -window root "$ARTIFACTS/choices-options.png"
-xdotool key --clearmodifiers Return
+pick_second_and_first choices
 for _ in $(seq 1 300); do
   kill -0 "$PID" 2>/dev/null || break
   sleep 0.1
