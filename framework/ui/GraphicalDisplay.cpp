@@ -48,7 +48,10 @@ bool OpensXDisplay(const std::string& display) {
 }  // namespace
 
 DisplaySession CurrentDisplaySession() {
-  return {Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY"), HasWaylandPlugin()};
+  DisplaySession session{Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY")};
+  // The plug-in folder is looked at only where the toolkit would choose between Wayland and X itself.
+  session.waylandPlugin = session.platform.empty() && !session.waylandDisplay.empty() && HasWaylandPlugin();
+  return session;
 }
 
 std::optional<std::string> MissingDisplay(const DisplaySession& session) {

@@ -11,7 +11,8 @@ struct DisplaySession {
   std::string platform;        // QT_QPA_PLATFORM: the toolkit's platforms, ";" between them; empty: its own choice
   std::string display;         // DISPLAY
   std::string waylandDisplay;  // WAYLAND_DISPLAY
-  bool waylandPlugin = false;  // the toolkit has a Wayland platform plug-in
+  // The toolkit has a Wayland platform plug-in; looked for only with WAYLAND_DISPLAY and no platform named.
+  bool waylandPlugin = false;
 };
 
 DisplaySession CurrentDisplaySession();

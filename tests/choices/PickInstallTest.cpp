@@ -225,7 +225,7 @@ TEST_F(PickInstallTest, AChoiceIsMergedWholeOnSshfs) {
   fs::create_directories(Host("/Served"));
   fs::create_directories(Host("/Apps"));
   const testsupport::FuseMount share(testsupport::FuseMount::Sshfs, Host("/Served"), Host("/Apps"));
-  if (!share.Mounted()) GTEST_SKIP() << share.Why();
+  REQUIRE_FUSE_MOUNT(share);
   Write("/Apps/Demo/Plugins/old.plugin", "old");
   auto place = ExpandedBesideDemo(archive);
   ASSERT_TRUE(place);

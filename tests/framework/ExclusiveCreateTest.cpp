@@ -283,7 +283,7 @@ TEST_P(RenameFlagsRefusedByAMount, AFolderPassesOverTakenNamesUntouched) {
   fs::create_directories(volume);
   const bool exfat = GetParam() == testsupport::FuseMount::Exfat;
   const testsupport::FuseMount mount(GetParam(), exfat ? temp.Path() / "exfat.img" : source, volume);
-  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  REQUIRE_FUSE_MOUNT(mount);
   for (const Item held : {Item::Nothing, Item::File, Item::FullFolder, Item::EmptyFolder}) {
     SCOPED_TRACE(static_cast<int>(held));
     EmptyAppsAndStaging(volume);
@@ -305,13 +305,6 @@ TEST_P(RenameFlagsRefusedByAMount, AFolderPassesOverTakenNamesUntouched) {
 INSTANTIATE_TEST_SUITE_P(ExclusiveCreate, RenameFlagsRefusedByAMount,
                          testing::Values(testsupport::FuseMount::BindfsChmodDenied, testsupport::FuseMount::Exfat,
                                          testsupport::FuseMount::Sshfs),
-                         [](const auto& row) {
-                           switch (row.param) {
-                             case testsupport::FuseMount::BindfsChmodDenied: return "Bindfs";
-                             case testsupport::FuseMount::Exfat: return "Exfat";
-                             case testsupport::FuseMount::Sshfs: return "Sshfs";
-                           }
-                           return "";
-                         });
+                         [](const auto& row) { return testsupport::FuseMount::Name(row.param); });
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_P(NoAttributesMount, RemovingTheMarkSucceeds) {
   fs::create_directories(source);
   fs::create_directories(mounted);
   const FuseMount mount(GetParam(), GetParam() == FuseMount::Exfat ? temp.Path() / "exfat.img" : source, mounted);
-  if (!mount.Mounted()) GTEST_SKIP() << mount.Why();
+  REQUIRE_FUSE_MOUNT(mount);
   const fs::path tree = mounted / "Product";
   fs::create_directories(tree / "Documents/Pages");
   testsupport::WriteBytes(tree / "README.txt", "read me");
@@ -38,6 +38,6 @@ TEST_P(NoAttributesMount, RemovingTheMarkSucceeds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ExtendedAttributes, NoAttributesMount, testing::Values(FuseMount::Exfat, FuseMount::Sshfs),
-                         [](const auto& mounted) { return mounted.param == FuseMount::Exfat ? "Exfat" : "Sshfs"; });
+                         [](const auto& mounted) { return FuseMount::Name(mounted.param); });
 
 }  // namespace

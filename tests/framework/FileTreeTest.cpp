@@ -122,7 +122,7 @@ TEST(ListChildNamesAt, ANewFolderOnSshfsListsWhatWasPutInItAfterItsEmptinessWasC
   fs::create_directory(root.Path() / "Served");
   fs::create_directory(root.Path() / "Share");
   const testsupport::FuseMount share(testsupport::FuseMount::Sshfs, root.Path() / "Served", root.Path() / "Share");
-  if (!share.Mounted()) GTEST_SKIP() << share.Why();
+  REQUIRE_FUSE_MOUNT(share);
   const fw::UniqueFd folder = OpenFolder(root.Path() / "Share");
   ASSERT_TRUE(folder.Valid());
   auto made = fw::MakeMarked(folder.Get(), "/Share", fw::NewItemKind::Folder, fw::OnlyName("Work"), 1, {});
@@ -217,7 +217,7 @@ TEST(TreeCopy, ARefusedModeFailsTheCopyOnlyWhereTheFileSystemKeepsModes) {
     fs::create_directory(root.Path() / "Volume");
     const bool exfat = c.kind == FuseMount::Exfat;
     const FuseMount volume(c.kind, root.Path() / (exfat ? "volume.img" : "Mirrored"), root.Path() / "Volume");
-    if (!volume.Mounted()) GTEST_SKIP() << volume.Why();
+    REQUIRE_FUSE_MOUNT(volume);
 
     EXPECT_EQ(fw::CopyItem(root.Path() / "Product", root.Path() / "Volume/Product"), c.error);
     if (c.error != 0) continue;

@@ -377,7 +377,7 @@ struct LetGo {
 TEST_F(Leftovers, OnBindfsTheItemsMadeAreTaken) {
   fs::create_directory(root_.Path() / "Mirrored");
   const testsupport::FuseMount mirror(testsupport::FuseMount::BindfsChmodDenied, root_.Path() / "Mirrored", Apps());
-  if (!mirror.Mounted()) GTEST_SKIP() << mirror.Why();
+  REQUIRE_FUSE_MOUNT(mirror);
   const LetGo letGo{apps_};
   apps_ = fw::UniqueFd(::open(Apps().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   ASSERT_TRUE(apps_.Valid());

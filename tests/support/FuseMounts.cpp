@@ -105,9 +105,9 @@ bool IsMountPoint(const fs::path& at) {
 
 FuseMount::FuseMount(Kind kind, fs::path source, fs::path at) : at_(std::move(at)) {
   if (const auto failure = PrivateMountNamespaceFailure()) {
-    why_ = "no FUSE mount: " + *failure;
+    Lacks("no FUSE mount: " + *failure);
   } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-    why_ = Failure("no FUSE mount: /dev/fuse cannot be used");
+    Lacks(Failure("no FUSE mount: /dev/fuse cannot be used"));
   } else {
     // As /proc/self/mountinfo names the mount point.
     std::error_code error;
@@ -132,7 +132,7 @@ FuseMount::~FuseMount() {
 
 void FuseMount::MountSshfs(const fs::path& served) {
   const auto programs = FindPrograms({"sshfs", "/usr/lib/openssh/sftp-server"}, "sshfs", why_);
-  if (!programs) return;
+  if (!programs) return Lacks(why_);
   const std::string& sshfs = (*programs)[0];
   const std::string& server = (*programs)[1];
   int toSshfs[2];
@@ -149,7 +149,7 @@ void FuseMount::MountSshfs(const fs::path& served) {
 
 void FuseMount::MountExfat(const fs::path& image) {
   const auto programs = FindPrograms({"mkfs.exfat", "mount.exfat-fuse"}, "exFAT", why_);
-  if (!programs) return;
+  if (!programs) return Lacks(why_);
   const std::string& make = (*programs)[0];
   const std::string& mount = (*programs)[1];
   const fw::UniqueFd file(::open(image.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -164,18 +164,12 @@ void FuseMount::MountExfat(const fs::path& image) {
     return;
   }
   const fw::UniqueFd control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
-  if (!control.Valid()) {
-    why_ = Failure("no exFAT mount: no /dev/loop-control");
-    return;
-  }
+  if (!control.Valid()) return Lacks(Failure("no exFAT mount: no /dev/loop-control"));
   // Another process may take the device it was told is free first: then the next one.
   std::string device;
   for (int attempt = 0; attempt < 8 && !loop_.Valid(); ++attempt) {
     const int number = ::ioctl(control.Get(), LOOP_CTL_GET_FREE);
-    if (number < 0) {
-      why_ = Failure("no exFAT mount: no free loop device");
-      return;
-    }
+    if (number < 0) return Lacks(Failure("no exFAT mount: no free loop device"));
     device = "/dev/loop" + std::to_string(number);
     fw::UniqueFd loop(::open(device.c_str(), O_RDWR | O_CLOEXEC));
     loop_config config{};
@@ -195,9 +189,23 @@ void FuseMount::MountExfat(const fs::path& image) {
 
 void FuseMount::MountBindfs(const fs::path& mirrored) {
   const auto programs = FindPrograms({"bindfs"}, "bindfs", why_);
-  if (!programs) return;
+  if (!programs) return Lacks(why_);
   Launch({programs->front(), "-f", "--chmod-deny", fs::absolute(mirrored).string(), at_.string()}, -1, -1);
   AwaitMount();
+}
+
+void FuseMount::Lacks(std::string why) {
+  lacking_ = true;
+  why_ = std::move(why);
+}
+
+const char* FuseMount::Name(Kind kind) {
+  switch (kind) {
+    case Sshfs: return "Sshfs";
+    case Exfat: return "Exfat";
+    case BindfsChmodDenied: return "Bindfs";
+  }
+  return "";
 }
 
 void FuseMount::Launch(std::vector<std::string> args, int in, int out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -24,10 +25,11 @@ namespace testsupport {
 // the mount before the end: a program that does not end once its mount is gone (something still
 // held it, so it was only detached) is killed after a while. Where the machine lacks
 // something (that namespace, /dev/fuse, a program, a free loop device) or the mount fails,
-// Mounted() is false and Why() tells why; the test skips with that reason:
+// Mounted() is false and Why() tells why; the test skips only where the machine lacks something, and
+// fails where the mount itself failed:
 //
 //   testsupport::FuseMount share(testsupport::FuseMount::Sshfs, served, mountPoint);
-//   if (!share.Mounted()) GTEST_SKIP() << share.Why();
+//   REQUIRE_FUSE_MOUNT(share);
 class FuseMount {
  public:
   enum Kind { Sshfs, Exfat, BindfsChmodDenied };
@@ -37,7 +39,11 @@ class FuseMount {
   FuseMount& operator=(const FuseMount&) = delete;
 
   bool Mounted() const { return mounted_; }
+  // Not mounted because the machine lacks something the mount needs.
+  bool Lacking() const { return lacking_; }
   const std::string& Why() const { return why_; }
+  // The kind's name, for a test's parameter.
+  static const char* Name(Kind kind);
 
  private:
   void MountSshfs(const std::filesystem::path& served);
@@ -49,12 +55,25 @@ class FuseMount {
   std::optional<int> ReapEnded();
   // Waits until the mount stands at `at_`, or one of the programs has ended without it.
   void AwaitMount();
+  // Not mounted for want of what `why` names.
+  void Lacks(std::string why);
 
   std::filesystem::path at_;
   std::vector<pid_t> programs_;
   fw::UniqueFd loop_;  // the loop device, which lets go of the image once closed by everyone
   bool mounted_ = false;
+  bool lacking_ = false;
   std::string why_;
 };
 
 }  // namespace testsupport
+
+// In a test's body: skips the test where the machine lacks what the FuseMount `mount` needs, and
+// fails it where the mount failed.
+#define REQUIRE_FUSE_MOUNT(mount)                           \
+  do {                                                      \
+    if (!(mount).Mounted()) {                               \
+      if ((mount).Lacking()) GTEST_SKIP() << (mount).Why(); \
+      FAIL() << (mount).Why();                              \
+    }                                                       \
+  } while (false)
