@@ -71,7 +71,7 @@ void SlowZipHandlerForTests(std::function<void()> beforePlacing);
 // been examined and before anything is removed: a test exchanges the item there.
 void BeforeRemovingTreeForTests(std::function<void()> beforeRemoving);
 
-// Leftovers (reset: no hook, the machine's clock, the file system's own kind, signs kept at creation,
+// Leftovers (reset: no hooks, the machine's clock, the file system's own kind, signs kept at creation,
 // no file system's probed answer kept). `afterMaking` runs in
 // fw::MakeMarked (the zip handler's staging folder, the split join's working file) once the new item
 // bears its name and before it is opened and marked as in use, with that name: a test exchanges the
@@ -87,6 +87,9 @@ void SetFileSystemKindForTests(std::optional<int64_t> kind);
 // make loses the sticky bit right after its creation (an fchmod of the new item), as on a file system
 // that keeps none at creation (exFAT, NTFS, bindfs).
 void DropSignAtCreationForTests(bool files, bool folders);
+// `afterProbe` runs once a folder probe of the file system (made where a new folder shows no sign)
+// bears its name and before it is opened again, with that name: a test exchanges the probe there.
+void AfterFolderProbeMadeForTests(std::function<void(const std::string& name)> afterProbe);
 
 // Recorded moves (reset: no hook). `moment` runs in each move of an item of the installer's to or
 // from one of its names (fw::MoveAndRecord, fw::PutBackSetAside), with the name the item leaves: once

@@ -51,6 +51,10 @@ SignDropped& DroppedAtCreation() {
   static SignDropped dropped;
   return dropped;
 }
+std::function<void(const std::string&)>& AfterFolderProbe() {
+  static std::function<void(const std::string&)> hook;
+  return hook;
+}
 
 // What the probes told of each folder (device and inode) this run: whether its file system keeps no
 // sign at creation. Kept for the whole run; a making may run on any thread.
@@ -68,6 +72,7 @@ const testhooks::OnReset kReset([] {
   MakingClock() = nullptr;
   FileSystemKind().reset();
   DroppedAtCreation() = {};
+  AfterFolderProbe() = nullptr;
   const std::lock_guard<std::mutex> held(Signless().lock);
   Signless().told.clear();
 });
@@ -97,6 +102,13 @@ bool IsEmpty(int item) {
   if (!S_ISDIR(info.st_mode)) return info.st_size == 0;
   const auto names = ListChildNamesAt(item);
   return names && names->empty();
+}
+
+// Whether the open item (`info` its status) can be the one just made as `kind`: of that kind, this
+// user's, and empty. Anything else was put there by someone else.
+bool CanBeTheOneMade(int item, const struct stat& info, NewItemKind kind) {
+  const bool kindMatches = IsFolderKind(kind) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+  return kindMatches && info.st_uid == ::geteuid() && IsEmpty(item);
 }
 
 // The item `name` of `folder` when it is an unmarked leftover of this user that its record makes
@@ -191,23 +203,28 @@ constexpr int kProbeNames = 20;
 // Whether an item of `kind` made bearing the sign in `folder` shows it, read back through the
 // descriptor its exclusive creation opened (a file) or opened without following a link (a folder).
 // The probe goes again at once, while its name holds it; a run killed in between leaves it, empty
-// and hidden. None when no probe can be made.
+// and hidden. None when no probe can be made, or when what the folder probe's name leads to cannot be
+// the probe made (someone who may rename items in the folder exchanged it for an item of theirs, or
+// one with content): that item stays, and tells nothing.
 std::optional<bool> ProbeKeepsSign(int folder, const std::string& shown, NewItemKind kind) {
   const auto made = MakeBearingTheSign(folder, shown, kind, NumberedName(".vornel-probe", ""), kProbeNames);
   if (!made.name) return std::nullopt;
+  // A copy: the hook may replace itself.
+  if (const auto hook = AfterFolderProbe(); hook && IsFolderKind(kind)) hook(*made.name);
   const UniqueFd probe(IsFolderKind(kind) ? ::openat(folder, made.name->c_str(), kOpenFlags | O_DIRECTORY) : made.file);
   struct stat info {};
-  const bool looked = probe.Valid() && ::fstat(probe.Get(), &info) == 0;
-  if (probe.Valid()) RemoveWhileNamed(folder, *made.name, probe.Get(), IsFolderKind(kind));
-  if (!looked) return std::nullopt;
+  if (!probe.Valid() || ::fstat(probe.Get(), &info) != 0 || !CanBeTheOneMade(probe.Get(), info, kind))
+    return std::nullopt;
+  RemoveWhileNamed(folder, *made.name, probe.Get(), IsFolderKind(kind));
   return (info.st_mode & kBeingMade) != 0;
 }
 
 // Whether the file system of `folder` keeps no sign at creation, as this run's probes there tell: a
 // new file shows none, and so does a new folder. The file, held from its exclusive creation, cannot
 // be exchanged, so no one can make a file system that keeps the sign look as if it dropped it; the
-// folder keeps refusing where only folders lose the sign. Probed once per folder a run; probes that
-// cannot be made tell nothing, and are tried again at the next making.
+// folder keeps refusing where only folders lose the sign. The folder probe, which can be exchanged
+// before it is opened, counts only while it can be the one made. Probed once per folder a run; probes
+// that tell nothing are tried again at the next making.
 bool KeepsNoSignAtCreation(int folder, const std::string& shown) {
   const auto identity = FileIdentityOf(folder);
   if (!identity) return false;
@@ -229,8 +246,7 @@ bool KeepsNoSignAtCreation(int folder, const std::string& shown) {
 // in, where this kernel stamps its birth (a folder exchanged for it may be older).
 std::optional<ItemIdentity> TheNewItem(int folder, const std::string& shown, int item, const struct stat& info,
                                        NewItemKind kind, int64_t making) {
-  const bool kindMatches = IsFolderKind(kind) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
-  if (!kindMatches || info.st_uid != ::geteuid() || !IsEmpty(item)) return std::nullopt;
+  if (!CanBeTheOneMade(item, info, kind)) return std::nullopt;
   if (IsFolderKind(kind) && (info.st_mode & kBeingMade) == 0 && !KeepsNoSignAtCreation(folder, shown))
     return std::nullopt;
   const auto identity = IdentityOf(item);
@@ -360,5 +376,9 @@ void SetMakingClockForTests(std::function<int64_t()> seconds) { MakingClock() = 
 void SetFileSystemKindForTests(std::optional<int64_t> kind) { FileSystemKind() = kind; }
 
 void DropSignAtCreationForTests(bool files, bool folders) { DroppedAtCreation() = {files, folders}; }
+
+void AfterFolderProbeMadeForTests(std::function<void(const std::string&)> afterProbe) {
+  AfterFolderProbe() = std::move(afterProbe);
+}
 
 }  // namespace fw

@@ -74,7 +74,7 @@ struct RecordAs {
 // exFAT, NTFS and bindfs keep no sign at creation: there a file is the one its creation opened
 // still, and a folder without the sign is taken once two hidden probes made beside it (a file and a
 // folder, removed at once; a killed run leaves one, empty) show no sign either, as asked once per
-// folder a run. Such a file system gives up what the sign tells: a killed maker's item stays,
+// folder a run; a folder probe tells only while it is a folder of the user's and empty. Such a file system gives up what the sign tells: a killed maker's item stays,
 // unrecorded, for no sweep to take, and a folder exchanged before the opening is not told by it.
 MarkedNewItem MakeMarked(int folder, const std::string& shown, NewItemKind kind, const NameForAttempt& name,
                          int attempts, const RecordAs& record);

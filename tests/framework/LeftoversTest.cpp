@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -261,6 +262,7 @@ struct ExchangedFolder {
   bool bornBefore;
   bool withEntry;
 };
+void PrintTo(const ExchangedFolder& c, std::ostream* out) { *out << c.what; }
 
 class Exchanged : public Leftovers, public testing::WithParamInterface<ExchangedFolder> {};
 
@@ -321,13 +323,20 @@ TEST_F(Leftovers, WhereNoSignIsKeptAtCreationTheItemsMadeAreStillTaken) {
 // on new folders: an older empty folder of the user's exchanged for the new one where new items keep
 // it, or where only files lose it (the birth check left out, as on a file server's share, so that the
 // sign alone tells), and a new folder where only folders lose it. The making fails, nothing is
-// recorded, what stands there stays, and the probes are gone.
+// recorded, what stands there stays, and the probes are gone. Where only files lose it, someone who
+// may rename items there and exchanges the folder probe for a folder without the sign (another
+// user's, or one holding an item) learns the making nothing: that folder tells nothing and stays as
+// it is, and no answer is kept, so the next making probes again and refuses the next exchange too.
+enum class Probe { AsMade, ExchangedForAnotherUsers, ExchangedForOneWithAnItem };
+
 struct SignlessFolder {
   std::string what;
-  bool exchanged;       // for an older folder without the sign
-  bool filesDropped;    // the file system drops the sign on new files
-  bool foldersDropped;  // and on new folders
+  bool exchanged;               // for an older folder without the sign
+  bool filesDropped;            // the file system drops the sign on new files
+  bool foldersDropped;          // and on new folders
+  Probe probe = Probe::AsMade;  // what the folder probe's name holds when the probe is opened
 };
+void PrintTo(const SignlessFolder& c, std::ostream* out) { *out << c.what; }
 
 class Signless : public Leftovers, public testing::WithParamInterface<SignlessFolder> {};
 
@@ -335,17 +344,34 @@ TEST_P(Signless, AFolderWithoutTheSignIsRefusedWhereAnyNewItemKeepsIt) {
   const SignlessFolder& c = GetParam();
   fw::SetFileSystemKindForTests(NFS_SUPER_MAGIC);
   fw::DropSignAtCreationForTests(c.filesDropped, c.foldersDropped);
+  std::string otherName = "Other";
   std::optional<fw::ItemIdentity> other;
   if (c.exchanged) {
-    fs::create_directory(Apps() / "Other");
-    other = fw::IdentityAt(apps_.Get(), "Other");
+    fs::create_directory(Apps() / otherName);
+    other = fw::IdentityAt(apps_.Get(), otherName);
     fw::AfterMakingForTests([&](const std::string& name) {
-      ASSERT_EQ(::renameat2(apps_.Get(), name.c_str(), apps_.Get(), "Other", RENAME_EXCHANGE), 0);
+      ASSERT_EQ(::renameat2(apps_.Get(), name.c_str(), apps_.Get(), otherName.c_str(), RENAME_EXCHANGE), 0);
     });
   }
+  std::optional<fw::ItemIdentity> theirs;
+  if (c.probe != Probe::AsMade) {
+    const fs::path folder = Apps() / "Theirs";
+    fs::create_directory(folder);
+    if (c.probe == Probe::ExchangedForAnotherUsers) {
+      ASSERT_EQ(::lchown(folder.c_str(), 65534, 65534), 0);
+    } else {
+      testsupport::WriteBytes(folder / "kept", "theirs");
+    }
+    theirs = fw::IdentityAt(apps_.Get(), "Theirs");
+  }
+  int folderProbes = 0;
+  fw::AfterFolderProbeMadeForTests([&](const std::string& name) {
+    if (++folderProbes == 1 && theirs) {
+      ASSERT_EQ(::renameat2(apps_.Get(), name.c_str(), apps_.Get(), "Theirs", RENAME_EXCHANGE), 0);
+    }
+  });
 
   const auto made = Make(NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging);
-  fw::AfterMakingForTests(nullptr);
 
   EXPECT_FALSE(made.mark);
   EXPECT_NE(made.error.find("no longer the item made"), std::string::npos) << made.error;
@@ -354,16 +380,36 @@ TEST_P(Signless, AFolderWithoutTheSignIsRefusedWhereAnyNewItemKeepsIt) {
     EXPECT_EQ(fw::IdentityAt(apps_.Get(), ".P.zip.unpacking"), other);
     EXPECT_FALSE(BearsTheSign(Apps() / ".P.zip.unpacking"));
   }
-  const std::set<std::string> left =
+  std::set<std::string> left =
       c.exchanged ? std::set<std::string>{".P.zip.unpacking", "Other"} : std::set<std::string>{".P.zip.unpacking"};
+  if (theirs) {
+    // The probe made went to "Theirs" in the exchange; neither it nor what took its name is removed.
+    EXPECT_EQ(fw::IdentityAt(apps_.Get(), ".vornel-probe"), theirs);
+    EXPECT_EQ(fs::exists(Apps() / ".vornel-probe/kept"), c.probe == Probe::ExchangedForOneWithAnItem);
+    left.insert({".vornel-probe", "Theirs"});
+  }
   EXPECT_EQ(NamesIn(Apps()), left);
+  if (!theirs) return;
+
+  // No answer was kept: the next making probes again, and its own folder probe tells.
+  otherName = "Other-2";
+  fs::create_directory(Apps() / otherName);
+  const auto again = Make(NewItemKind::Folder, ".P.zip.unpacking", MadeFor::Staging);
+
+  EXPECT_FALSE(again.mark);
+  EXPECT_EQ(folderProbes, 2);
+  EXPECT_FALSE(RecordedAs(again.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Leftovers, Signless,
     testing::Values(SignlessFolder{"AnOlderFolderExchangedWhereItemsKeepTheSign", true, false, false},
                     SignlessFolder{"AnOlderFolderExchangedWhereOnlyFilesLoseTheSign", true, true, false},
-                    SignlessFolder{"ANewFolderWhereOnlyFoldersLoseTheSign", false, false, true}),
+                    SignlessFolder{"ANewFolderWhereOnlyFoldersLoseTheSign", false, false, true},
+                    SignlessFolder{"AFolderProbeExchangedForAnotherUsersFolder", true, true, false,
+                                   Probe::ExchangedForAnotherUsers},
+                    SignlessFolder{"AFolderProbeExchangedForAFolderHoldingAnItem", true, true, false,
+                                   Probe::ExchangedForOneWithAnItem}),
     [](const auto& row) { return row.param.what; });
 
 // Lets go of the mounted folder before its mount goes, which waits for that.
