@@ -267,7 +267,54 @@ TEST_P(RenameFlagsRefused, AnyOtherFailureStandsAndMovesNothing) {
   EXPECT_TRUE(fs::is_empty(Host("Apps")));
 }
 
+// A refusal is known to the move that met it alone (another move's folders may lie on a file system
+// that takes the flag): the next move asks with the flag again and needs no look.
+TEST_P(RenameFlagsRefused, TheNextMoveAsksWithTheFlagAgain) {
+  EmptyAppsAndStaging(root_.Path());
+  const auto first = Put(Host("Staging/First"), Item::FullFolder);
+  const auto second = Put(Host("Staging/Second"), Item::FullFolder);
+  int looked = 0;
+  const auto look = [&looked](const std::string&) { ++looked; };
+  fw::RefuseRenameFlagsForTests(GetParam(), look);
+
+  const auto refused = fw::ExclusiveMove(Host("Staging/First"), Host("Apps"), fw::CopyNumberedName("First", true), 3);
+  fw::RefuseRenameFlagsForTests(std::nullopt, look);
+  const auto taken = fw::ExclusiveMove(Host("Staging/Second"), Host("Apps"), fw::CopyNumberedName("Second", true), 3);
+
+  ASSERT_TRUE(refused.name) << refused.error;
+  ASSERT_TRUE(taken.name) << taken.error;
+  EXPECT_EQ(looked, 1);
+  EXPECT_TRUE(AsPut(Host("Apps/First"), Item::FullFolder, first));
+  EXPECT_TRUE(AsPut(Host("Apps/Second"), Item::FullFolder, second));
+}
+
 INSTANTIATE_TEST_SUITE_P(ExclusiveCreate, RenameFlagsRefused, testing::Values(EINVAL, ENOSYS, EOPNOTSUPP),
+                         [](const auto& row) { return std::string(strerrorname_np(row.param)); });
+
+// Any other failure of the rename with the flag (an item on another file system, no right to write
+// there) is the move's own: no look at the name and no plain rename follow, and nothing moves.
+class RenameWithTheFlagFails : public RenameFlagsRefused {};
+
+TEST_P(RenameWithTheFlagFails, TheFailureStandsWithNoPlainRename) {
+  EmptyAppsAndStaging(root_.Path());
+  const auto moved = Put(Host("Staging/Product"), Item::FullFolder);
+  int looked = 0;
+  fw::RefuseRenameFlagsForTests(GetParam(), [&looked](const std::string&) { ++looked; });
+
+  const auto placed =
+      fw::ExclusiveMove(Host("Staging/Product"), Host("Apps"), fw::CopyNumberedName("Product", true), 3);
+
+  EXPECT_FALSE(placed.name);
+  EXPECT_NE(
+      placed.error.find(std::string("to \"") + Host("Apps/Product").string() + "\": " + std::strerror(GetParam())),
+      std::string::npos)
+      << placed.error;
+  EXPECT_EQ(looked, 0);
+  EXPECT_TRUE(AsPut(Host("Staging/Product"), Item::FullFolder, moved));
+  EXPECT_TRUE(fs::is_empty(Host("Apps")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExclusiveCreate, RenameWithTheFlagFails, testing::Values(EXDEV, EACCES),
                          [](const auto& row) { return std::string(strerrorname_np(row.param)); });
 
 // The same on real FUSE file systems that refuse the flag, with no test seam: a folder moved to a free
