@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 namespace fw {
 namespace {
@@ -38,14 +39,16 @@ bool OnlyX(const DisplaySession& session) {
   return true;
 }
 
-bool OpensXDisplay(const std::string& display) {
-  xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const bool opened = xcb_connection_has_error(connection) == 0;
-  xcb_disconnect(connection);
-  return opened;
+// The connection to the X display, while one can be opened.
+DisplayConnection OpenXDisplay(const std::string& display) {
+  DisplayConnection connection(xcb_connect(display.c_str(), nullptr));
+  if (xcb_connection_has_error(connection.get()) != 0) connection.reset();
+  return connection;
 }
 
 }  // namespace
+
+void CloseDisplayConnection::operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 
 DisplaySession CurrentDisplaySession() {
   DisplaySession session{Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY")};
@@ -54,13 +57,13 @@ DisplaySession CurrentDisplaySession() {
   return session;
 }
 
-std::optional<std::string> MissingDisplay(const DisplaySession& session) {
-  if (!OnlyX(session)) return std::nullopt;
-  if (session.display.empty())
-    return "this installer needs a graphical display, and DISPLAY is not set: set DISPLAY to an X display (such as :0)";
-  if (OpensXDisplay(session.display)) return std::nullopt;
-  return "this installer needs a graphical display, and the X display DISPLAY=" + session.display +
-         " cannot be opened: set DISPLAY to one that runs";
+DisplayCheck CheckDisplay(const DisplaySession& session) {
+  if (!OnlyX(session)) return {};
+  const std::string needs = "this installer needs a graphical display, and ";
+  if (session.display.empty()) return {needs + "DISPLAY is not set: set DISPLAY to an X display (such as :0)", nullptr};
+  if (DisplayConnection opened = OpenXDisplay(session.display)) return {std::nullopt, std::move(opened)};
+  return {needs + "the X display DISPLAY=" + session.display + " cannot be opened: set DISPLAY to one that runs",
+          nullptr};
 }
 
 }  // namespace fw

@@ -15,12 +15,15 @@ namespace fw {
 
 Platform::Platform(const char* programName) : programName_(programName != nullptr ? programName : "") {
   argv_[0] = programName_.data();
-  if (const auto missing = MissingDisplay(CurrentDisplaySession())) {
-    std::fprintf(stderr, "%s: %s\n", std::filesystem::path(programName_).filename().c_str(), missing->c_str());
+  DisplayCheck display = CheckDisplay(CurrentDisplaySession());
+  if (display.missing) {
+    std::fprintf(stderr, "%s: %s\n", std::filesystem::path(programName_).filename().c_str(), display.missing->c_str());
     std::exit(1);
   }
   QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   app_ = std::make_unique<QApplication>(argc_, argv_);
+  // The toolkit holds its own connection now.
+  display.opened.reset();
   // Windows are hidden, never closed, by the installer; only Quit ends the application.
   QApplication::setQuitOnLastWindowClosed(false);
   HostRoot::LoadFromEnvironment();

@@ -11,7 +11,7 @@ namespace fw {
 // or control.
 // The toolkit is handed the program's name alone: the installer reads nothing from its
 // command line, so no option there (-style, -reverse, -platform ...) may change it either.
-// Where it would find no display for its windows (MissingDisplay), the process ends with status 1
+// Where it would find no display for its windows (CheckDisplay), the process ends with status 1
 // and one line on standard error saying so, before the toolkit starts.
 class Platform {
  public:

@@ -59,7 +59,7 @@ TEST(Platform, RefusesToStartOnlyWithoutAnXDisplayItWouldUse) {
     const fw::DisplaySession& s = row.session;
     SCOPED_TRACE("QT_QPA_PLATFORM=" + s.platform + " DISPLAY=" + s.display + " WAYLAND_DISPLAY=" + s.waylandDisplay +
                  (s.waylandPlugin ? " with" : " without") + " a Wayland plug-in");
-    const auto refusal = fw::MissingDisplay(s);
+    const auto refusal = fw::CheckDisplay(s).missing;
     if (row.refusalNames == nullptr) {
       EXPECT_FALSE(refusal) << *refusal;
       continue;
