@@ -54,7 +54,9 @@ bool SomethingAt(int folder, const std::string& name) {
 // A rename that replaces nothing where the file system refuses the flag: a look at the name, then a
 // plain rename. An empty folder or a file that someone puts at that very name in between is replaced;
 // in a folder where another user may do that, that user may already remove the folder's items, the
-// moved one included. A rename that fails while something stands at the name found it taken, whatever
+// moved one included. On NFS "in between" also spans the time the client trusts its cached view of
+// the folder (up to a minute by default: lookupcache, acdirmin/acdirmax), as the look may be answered
+// from that cache. A rename that fails while something stands at the name found it taken, whatever
 // the file system answers for that (ENOTDIR, EISDIR, ENOTEMPTY, EEXIST, or EPERM over sshfs).
 int RenameOntoNothing(int from, const std::string& item, int folder, const std::string& name) {
   if (SomethingAt(folder, name)) {
