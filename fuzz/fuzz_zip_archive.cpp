@@ -15,9 +15,8 @@
 namespace fs = std::filesystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
-  // Memory-backed when the machine has it: every input writes and removes a tree.
-  static const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-  std::string pattern = (base / "fuzz-zip-XXXXXX").string();
+  // Every input writes and removes a tree: fuzz/run-all.sh puts the temporary folder in memory where it can.
+  std::string pattern = (fs::temp_directory_path() / "fuzz-zip-XXXXXX").string();
   Require(::mkdtemp(pattern.data()) != nullptr);
   const fs::path scratch(pattern);
   const fs::path archive = scratch / "input.zip";

@@ -6,17 +6,64 @@
 #   4. the tests of the threaded code (HTTP transfer, worker thread, timer, zip handler, Apple events)
 #      under ThreadSanitizer;
 #   5. each fuzz target for a bounded time under the same sanitizers (FUZZ_SECONDS, default 30).
+# Each pass of tests runs with a temporary folder of its own and fails when it leaves anything there.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=$(nproc)
 "$ROOT/scripts/install-deps.sh"
 "$ROOT/scripts/check-layers.sh"
 
+. "$ROOT/scripts/on-exit.sh"
+SCRATCH=
+RUNTIME=
+CONFIG=
+# The X servers' socket folder, which the first of them makes, goes again when the run made it.
+X_SOCKETS=
+[ -e /tmp/.X11-unix ] || X_SOCKETS=/tmp/.X11-unix
+# remove_scratch: takes the pass's temporary folder away, never descending into a mount left in it.
+remove_scratch() {
+  [ -z "$SCRATCH" ] || rm -rf --one-file-system "$SCRATCH" || echo "FAIL: could not remove $SCRATCH" >&2
+  SCRATCH=
+}
+clean_up() {
+  remove_scratch
+  [ -z "$RUNTIME" ] || rm -rf "$RUNTIME"
+  [ -z "$CONFIG" ] || rm -rf "$CONFIG"
+  [ -z "$X_SOCKETS" ] || rmdir "$X_SOCKETS" 2>/dev/null || true
+}
+on_exit clean_up
+# The toolkit's own files, in folders of the run's: without XDG_RUNTIME_DIR it makes "runtime-<login>" in
+# the temporary folder and leaves it there, and its folder dialog keeps its settings in the user's
+# configuration folder.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  RUNTIME=$(mktemp -d /tmp/vornel-runtime.XXXXXX)
+  export XDG_RUNTIME_DIR="$RUNTIME"
+fi
+CONFIG=$(mktemp -d /tmp/vornel-config.XXXXXX)
+export XDG_CONFIG_HOME="$CONFIG"
+
+# leaving_nothing COMMAND...: runs the command with TMPDIR a fresh folder made for it directly in the shared
+# temporary folder, 1777 as that one is (tests running as other users must reach it); fails when the command
+# fails, or leaves anything in that folder, which it then lists. The folder goes either way.
+leaving_nothing() {
+  SCRATCH=$(mktemp -d /tmp/vornel-tests.XXXXXX)
+  chmod 1777 "$SCRATCH"
+  status=0
+  TMPDIR="$SCRATCH" "$@" || status=$?
+  if [ -n "$(ls -A "$SCRATCH")" ]; then
+    echo "FAIL: left in the temporary folder ($SCRATCH) by: $*" >&2
+    ls -lA "$SCRATCH" >&2
+    status=1
+  fi
+  remove_scratch
+  return "$status"
+}
+
 build_and_test() {
   dir=$1; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@"
   ninja -C "$dir"
-  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
+  leaving_nothing ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
 }
 
 build_and_test "$ROOT/build/plain" -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -32,12 +79,12 @@ build_and_test "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVORNEL_SANITIZE=ON 
 # Qt is not instrumented: the suppressions keep out only its own internals (see the file).
 cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_TSAN=ON -DVORNEL_BENCH=OFF
 ninja -C "$ROOT/build/tsan" http_tests framework_tests
-TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/.ci/tsan.supp" \
+leaving_nothing env TSAN_OPTIONS="halt_on_error=1:suppressions=$ROOT/.ci/tsan.supp" \
   ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" --timeout 300 \
   -R '^(HttpGet|HttpPost|TLmHttp|THttpProgress|HTTPSocket|Timer|Thread|ZipHandler|AppleEvents)\.'
 
 cmake -S "$ROOT" -B "$ROOT/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVORNEL_FUZZ=ON -DVORNEL_SANITIZE=ON \
   -DVORNEL_BENCH=OFF -DBUILD_TESTING=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 ninja -C "$ROOT/build/fuzz" fuzz_targets
-"$ROOT/fuzz/run-all.sh" "$ROOT/build/fuzz" "${FUZZ_SECONDS:-30}"
+leaving_nothing "$ROOT/fuzz/run-all.sh" "$ROOT/build/fuzz" "${FUZZ_SECONDS:-30}"
 echo "All tests passed."

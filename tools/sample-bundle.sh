@@ -15,7 +15,8 @@ INSTALLER=$2
 OUT=$3
 shift 3
 WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "$0")/../scripts/on-exit.sh"
+on_exit 'rm -rf "$WORK"'
 
 # pixels W H KIND: rows of RRGGBB hexadecimal pixels, top row first.
 pixels() {

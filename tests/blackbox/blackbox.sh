@@ -15,7 +15,8 @@ mkdir -p "$ARTIFACTS"
 ARTIFACTS=$(realpath "$ARTIFACTS")
 
 ROOT=$(mktemp -d)
-trap 'rm -rf "$ROOT"' EXIT
+. "$HERE/../../scripts/on-exit.sh"
+on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
 ASK_FOR_FOLDER=
@@ -27,4 +28,4 @@ BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT
 EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
 
 export VORNEL_HOST_ROOT="$ROOT" ARTIFACTS SCENARIO EXE
-exec "$HERE/x-server.sh" "$HERE/drive.sh"
+"$HERE/x-server.sh" "$HERE/drive.sh"

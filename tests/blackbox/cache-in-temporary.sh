@@ -40,7 +40,8 @@ outer)
   ;;
 setup)
   ROOT=$(mktemp -d)
-  trap 'umount "$ROOT/tmp" 2>/dev/null || true; rm -rf "$ROOT"' EXIT
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit 'umount "$ROOT/tmp" 2>/dev/null || true; rm -rf "$ROOT"'
   # Levels the other user may pass, as a 0755 home folder lets them.
   chmod 755 "$ROOT"
   LOGIN=$(id -un)

@@ -12,7 +12,8 @@ ARTIFACTS=$(realpath "$ARTIFACTS")
 
 if [ "${INSIDE_X:-}" != 1 ]; then
   ROOT=$(mktemp -d)
-  trap 'rm -rf "$ROOT"' EXIT
+  . "$(dirname "$0")/../../scripts/on-exit.sh"
+  on_exit 'rm -rf "$ROOT"'
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
   . "$(dirname "$0")/choice-setup.sh"

@@ -131,10 +131,8 @@ setup)
     [ -z "$LOOP" ] || losetup -d "$LOOP" || true
     rm -rf "$ROOT"
   }
-  trap cleanup EXIT
-  trap 'exit 129' HUP
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit cleanup
 
   if [ "$FS" = exfat ]; then
     truncate -s 256M "$ROOT/exfat.img"

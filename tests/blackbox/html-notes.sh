@@ -16,7 +16,8 @@ ARTIFACTS=$(realpath "$ARTIFACTS")
 
 if [ "${INSIDE_X:-}" != 1 ]; then
   ROOT=$(mktemp -d)
-  trap 'rm -rf "$ROOT"' EXIT
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit 'rm -rf "$ROOT"'
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop" "$ROOT/pages"
   # A 40 x 20 red picture, as a binary PPM.

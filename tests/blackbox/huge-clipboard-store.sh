@@ -15,7 +15,8 @@ mkdir -p "$ARTIFACTS"
 ARTIFACTS=$(realpath "$ARTIFACTS")
 
 ROOT=$(mktemp -d)
-trap 'rm -rf "$ROOT"' EXIT
+. "$HERE/../../scripts/on-exit.sh"
+on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop" "$ROOT/work"
 # The store is the user's alone, as the installer left it: the program keeps it so, replacing its
@@ -41,7 +42,7 @@ else
   LIMIT=4194304
 fi
 export HERE VORNEL_HOST_ROOT="$ROOT" ARTIFACTS LIMIT EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
-exec "$HERE/x-server.sh" sh -eu -c '
+"$HERE/x-server.sh" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
   . "$HERE/windows.sh"
   sh -c "ulimit -v $LIMIT && exec \"\$EXE\"" &

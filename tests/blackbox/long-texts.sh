@@ -7,7 +7,8 @@ INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(mktemp -d)
-trap 'rm -rf "$ROOT"' EXIT
+. "$HERE/../../scripts/on-exit.sh"
+on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop" "$ROOT/work"
 head -c 20000000 /dev/zero | tr '\0' 'T' >"$ROOT/work/long.txt"
@@ -20,7 +21,7 @@ text.9 < long.txt
 DESC
 BUNDLE=$("$MAKE_BUNDLE" "$ROOT/work/setup.txt" "$ROOT/Users/$LOGIN/Desktop" | tail -1)
 export HERE VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")"
-exec "$HERE/x-server.sh" sh -eu -c '
+"$HERE/x-server.sh" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
   . "$HERE/windows.sh"
   "$EXE" &

@@ -9,7 +9,8 @@ INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(mktemp -d)
-trap 'rm -rf "$ROOT"' EXIT
+. "$HERE/../../scripts/on-exit.sh"
+on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
 BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$ROOT/Users/$LOGIN/Desktop" | tail -1)

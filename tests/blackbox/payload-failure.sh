@@ -28,7 +28,8 @@ outer)
   ;;
 setup)
   ROOT=$(mktemp -d)
-  trap 'umount "$ROOT/Applications" 2>/dev/null || true; rm -rf "$ROOT"' EXIT
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit 'umount "$ROOT/Applications" 2>/dev/null || true; rm -rf "$ROOT"'
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
   # 4 MiB of random bytes in the product: its archive is as large as the product.

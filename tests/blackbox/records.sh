@@ -43,7 +43,8 @@ setup)
     *) echo "FAIL: unknown scenario $SCENARIO" >&2; exit 1 ;;
   esac
   ROOT=$(mktemp -d)
-  trap 'rm -rf "$ROOT"' EXIT
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit 'rm -rf "$ROOT"'
   chmod 755 "$ROOT"
   # The other user runs a copy in this folder: they may not be able to enter the build folder.
   cp "$EXCHANGER" "$ROOT/exchanger"

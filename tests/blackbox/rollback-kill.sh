@@ -17,7 +17,8 @@ PAGES=30000
 case "${STAGE:-setup}" in
 setup)
   ROOT=$(mktemp -d)
-  trap 'rm -rf "$ROOT"' EXIT
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit 'rm -rf "$ROOT"'
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"
   BUNDLE=$(SAMPLE_FILLER_FILES=$PAGES "$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" \

@@ -42,10 +42,8 @@ setup)
     forget_users
     rm -rf "$ROOT"
   }
-  trap cleanup EXIT
-  trap 'exit 129' HUP
-  trap 'exit 130' INT
-  trap 'exit 143' TERM
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit cleanup
   chmod 755 "$ROOT"
   useradd -M -U -d "/Users/$LOGIN" -s /usr/sbin/nologin "$LOGIN"
   useradd -M -N -g nogroup -G "$LOGIN" -d /nonexistent -s /usr/sbin/nologin "$MEMBER"
@@ -54,12 +52,15 @@ setup)
   HOME_FOLDER="$USERS/$LOGIN"
   VORNEL="$HOME_FOLDER/.cache/vornel"
   mkdir -p "$ROOT/Applications" "$HOME_FOLDER/Desktop" "$VORNEL/locks" "$USERS/Shared" "$ROOT/qt-home"
+  # The toolkit's runtime folder, the user's alone: without one it makes "runtime-<login>" in the shared
+  # temporary folder, which would outlive the user.
+  mkdir -m 700 "$ROOT/runtime"
   BUNDLE=$("$HERE/../../tools/sample-bundle.sh" "$MAKE_BUNDLE" "$INSTALLER" "$HOME_FOLDER/Desktop" | tail -1)
   OLD="$ROOT/Applications/Sample Product"
   mkdir -p "$OLD/Documents"
   printf 'Sample Product 1.0\n' >"$OLD/README.txt"
   printf 'my notes\n' >"$OLD/Documents/Notes.txt"
-  chown -R "$LOGIN:$LOGIN" "$ROOT/Applications" "$HOME_FOLDER" "$USERS/Shared" "$ROOT/qt-home"
+  chown -R "$LOGIN:$LOGIN" "$ROOT/Applications" "$HOME_FOLDER" "$USERS/Shared" "$ROOT/qt-home" "$ROOT/runtime"
   chmod 775 "$HOME_FOLDER" "$HOME_FOLDER/.cache" "$VORNEL"
   chmod 700 "$VORNEL/locks"   # as an earlier run made it
   listing() { (cd "$1" && ls -lAR --time-style=+%s . | sha256sum); }
@@ -88,7 +89,8 @@ inside)
   # run RUN MESSAGES: the installer as the user, through the selection to the payload step; each message
   # it shows is kept as a screenshot and answered with OK; it must end with 0 after exactly MESSAGES.
   run() {
-    env -u XDG_RUNTIME_DIR HOME="$VORNEL_HOST_ROOT/qt-home" XAUTHORITY="$VORNEL_HOST_ROOT/qt-home/.Xauthority" \
+    env -u XDG_CONFIG_HOME XDG_RUNTIME_DIR="$VORNEL_HOST_ROOT/runtime" HOME="$VORNEL_HOST_ROOT/qt-home" \
+      XAUTHORITY="$VORNEL_HOST_ROOT/qt-home/.Xauthority" \
       setpriv --reuid="$LOGIN" --regid="$LOGIN" --init-groups "$EXE" &
     PID=$!
     WID=$(shown "Sample Product Installer" "$NAME-$1" "$PID")

@@ -9,8 +9,10 @@ set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
 REAPER=$(realpath "$3")
+HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(mktemp -d)
-trap 'rm -rf "$ROOT"' EXIT
+. "$HERE/../../scripts/on-exit.sh"
+on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 DISC="$ROOT/Users/$LOGIN/Desktop"
 mkdir -p "$ROOT/Applications" "$DISC" "$ROOT/work/product/Help"
@@ -29,7 +31,7 @@ BUNDLE=$("$MAKE_BUNDLE" "$ROOT/work/setup.txt" "$DISC" | tail -1)
 [ -f "$BUNDLE/Contents/Resources/Data#1" ] && [ -f "$DISC/Data#2" ] && [ -f "$DISC/Data#End" ] ||
   { echo "FAIL: the bundle writer wrote no split parts" >&2; exit 1; }
 export VORNEL_HOST_ROOT="$ROOT" EXE="$BUNDLE/Contents/MacOS/$(basename "$INSTALLER")" REAPER ROOT LOGIN
-exec "$(dirname "$0")/x-server.sh" sh -eu -c '
+"$HERE/x-server.sh" sh -eu -c '
   fail() { echo "FAIL: $*" >&2; kill "$PID" 2>/dev/null || true; exit 1; }
   # The reaper adopts the copy too, so both exit statuses are seen.
   "$REAPER" "$EXE" >"$ROOT/work/ended" &

@@ -21,8 +21,9 @@ ARTIFACTS=$(realpath "$ARTIFACTS")
 case "${STAGE:-outer}" in
 outer)
   ROOT=$(mktemp -d)
-  trap 'kill "$EXCHANGE" 2>/dev/null || true; rm -rf "$ROOT"' EXIT
   EXCHANGE=
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit '[ -z "$EXCHANGE" ] || { kill "$EXCHANGE" 2>/dev/null; wait "$EXCHANGE"; } || true; rm -rf "$ROOT"'
   chmod 755 "$ROOT"
   # The other user runs a copy in this folder: they may not be able to enter the build folder.
   cp "$EXCHANGER" "$ROOT/exchanger"
@@ -62,6 +63,7 @@ outer)
       "$HERE/x-server.sh" "$0" "$@" >"$ROOT/outcome" || STATUS=$?
     kill "$EXCHANGE"
     wait "$EXCHANGE" || true
+    EXCHANGE=
     [ "$STATUS" -eq 0 ] || exit "$STATUS"
     OUTCOME=$(cat "$ROOT/outcome")
     [ "$(cd "$PRIVATE" && ls -lAR --time-style=+%s . | sha256sum)" = "$PRIVATE_BEFORE" ] ||

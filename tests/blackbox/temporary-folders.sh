@@ -31,7 +31,8 @@ case "${STAGE:-outer}" in
 outer)
   ROOT=$(mktemp -d)
   SERVER=
-  trap 'exec 3>&- 2>/dev/null || true; [ -z "$SERVER" ] || wait "$SERVER" || true; rm -rf "$ROOT"' EXIT
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit 'exec 3>&- 2>/dev/null || true; [ -z "$SERVER" ] || wait "$SERVER" || true; rm -rf "$ROOT"'
   chmod 755 "$ROOT"
   LOGIN=$(id -un)
   APPS="$ROOT/Applications"

@@ -27,7 +27,8 @@ NAME="two-runs-$SCENARIO"
 case "${STAGE:-setup}" in
 setup)
   ROOT=$(mktemp -d)
-  trap 'rm -rf "$ROOT"' EXIT
+  . "$HERE/../../scripts/on-exit.sh"
+  on_exit 'rm -rf "$ROOT"'
   # Levels the other user may pass, as a 0755 home folder lets them.
   chmod 755 "$ROOT"
   LOGIN=$(id -un)

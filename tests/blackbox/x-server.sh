@@ -10,10 +10,8 @@ stop_server() {
   [ -z "$SERVER" ] || { kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; }
   rm -rf "$SERVER_DIR"
 }
-trap stop_server EXIT
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
+. "$(dirname "$0")/../../scripts/on-exit.sh"
+on_exit stop_server
 
 # One key for any display: the server takes every key of its file, whatever display it names, and the
 # display is known only once the server runs. (Family 0xffff with no number matches every display.)

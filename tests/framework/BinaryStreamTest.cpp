@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/base/HostRoot.h"
 #include "framework/files/BinaryStream.h"
@@ -27,9 +29,12 @@ std::optional<BinaryStream> Open(const fs::path& file, BinaryStream::Access acce
 TEST(BinaryStream, CopyFromTakesTheSourceFromItsOffsetToItsEnd) {
   testsupport::TempFolder root;
   // From a second file system where the machine has one, so the copy cannot stay in the kernel.
-  for (const fs::path& source : {root.Path() / "source", fs::path("/dev/shm/vornel-copy-source")}) {
+  std::optional<testsupport::TempFolder> memory;
+  if (fs::is_directory("/dev/shm")) memory.emplace("/dev/shm");
+  std::vector<fs::path> sources = {root.Path() / "source"};
+  if (memory) sources.push_back(memory->Path() / "source");
+  for (const fs::path& source : sources) {
     SCOPED_TRACE(source);
-    if (!fs::is_directory(source.parent_path())) continue;
     const std::string bytes = Bytes((5 << 20) + 17, static_cast<int>(source.string().size()));
     testsupport::WriteBytes(source, bytes);
     root.Write("target", "head");
@@ -40,7 +45,6 @@ TEST(BinaryStream, CopyFromTakesTheSourceFromItsOffsetToItsEnd) {
     EXPECT_EQ(to->CopyFrom(*from, 3, 4 + static_cast<int64_t>(bytes.size())), static_cast<int64_t>(bytes.size()) - 3);
     EXPECT_EQ(to->CopyFrom(*from, static_cast<int64_t>(bytes.size()), 0), 0);
     EXPECT_TRUE(ReadFile(root.Path() / "target") == "head" + bytes + bytes.substr(3));
-    fs::remove(source);
   }
 }
 

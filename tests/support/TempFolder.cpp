@@ -9,8 +9,8 @@
 
 namespace testsupport {
 
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vornel-test-XXXXXX").string();
+TempFolder::TempFolder(const std::filesystem::path& within) {
+  std::string pattern = (within / "vornel-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = std::filesystem::canonical(pattern);
 }
