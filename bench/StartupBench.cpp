@@ -45,6 +45,7 @@ void BM_ReadDataAndPictures(benchmark::State& state) {
   std::string error;
   if (!BundleWriter::Write(contents, folder, written, error)) {
     state.SkipWithError(error.c_str());
+    std::filesystem::remove_all(folder);
     return;
   }
   const auto executable = fw::GetFolderItem(fw::HostRoot::FromHost(written.executable));

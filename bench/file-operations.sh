@@ -20,7 +20,8 @@ tool="$(cd "$build" && pwd)/bench/file-ops"
 command -v bsdtar >/dev/null || { echo "needs bsdtar (libarchive-tools)" >&2; exit 2; }
 
 work=$(mktemp -d "$folder/file-operations-bench.XXXXXX")
-trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../scripts/on-exit.sh"
+on_exit 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"'
 "$tool" tree "$work/tree" "$files" "$mib"
 (cd "$work/tree" && bsdtar -a -cf "$work/tree.zip" .)
 

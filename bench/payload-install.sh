@@ -23,7 +23,8 @@ done
 command -v bsdtar >/dev/null || { echo "needs bsdtar (libarchive-tools)" >&2; exit 2; }
 
 work=$(mktemp -d "$folder/payload-bench.XXXXXX")
-trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../scripts/on-exit.sh"
+on_exit 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"'
 "$build/bench/file-ops" tree "$work/Product" "$files" "$mib"
 mkdir -p "$work/root/Volumes/Disk"
 cat >"$work/setup.txt" <<DESC

@@ -17,7 +17,8 @@ tool="$(cd "$build" && pwd)/bench/read-data"
 command -v iconv >/dev/null || { echo "needs iconv" >&2; exit 2; }
 
 work=$(mktemp -d "$folder/read-data-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../scripts/on-exit.sh"
+on_exit 'rm -rf "$work"'
 executable=$("$tool" make "$work" "$size_mib")
 bytes=$(wc -c <"$work/plain.txt")
 

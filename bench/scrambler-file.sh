@@ -15,7 +15,8 @@ tool="$(cd "$build" && pwd)/bench/scramble-file"
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time)" >&2; exit 2; }
 
 work=$(mktemp -d "$folder/scrambler-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../scripts/on-exit.sh"
+on_exit 'rm -rf "$work"'
 file="$work/payload"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/original"
 cp "$work/original" "$file"

@@ -17,7 +17,8 @@ tool="$(cd "$build" && pwd)/bench/join-parts"
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time)" >&2; exit 2; }
 
 work=$(mktemp -d "$folder/split-join-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT INT TERM
+. "$(dirname "$0")/../scripts/on-exit.sh"
+on_exit 'rm -rf "$work"'
 mkdir "$work/bundle" "$work/disc" "$work/out"
 head -c "$((part_mib * 1024 * 1024))" /dev/urandom >"$work/bundle/Data#1"
 for n in 2 3 End; do head -c "$((part_mib * 1024 * 1024))" /dev/urandom >"$work/disc/Data#$n"; done
