@@ -19,8 +19,8 @@ tool="$(cd "$build" && pwd)/bench/file-ops"
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time)" >&2; exit 2; }
 command -v bsdtar >/dev/null || { echo "needs bsdtar (libarchive-tools)" >&2; exit 2; }
 
-work=$(mktemp -d "$folder/file-operations-bench.XXXXXX")
 . "$(dirname "$0")/../scripts/on-exit.sh"
+work=$(mktemp -d "$folder/file-operations-bench.XXXXXX")
 on_exit 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"'
 "$tool" tree "$work/tree" "$files" "$mib"
 (cd "$work/tree" && bsdtar -a -cf "$work/tree.zip" .)

@@ -22,8 +22,8 @@ done
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time)" >&2; exit 2; }
 command -v bsdtar >/dev/null || { echo "needs bsdtar (libarchive-tools)" >&2; exit 2; }
 
-work=$(mktemp -d "$folder/payload-bench.XXXXXX")
 . "$(dirname "$0")/../scripts/on-exit.sh"
+work=$(mktemp -d "$folder/payload-bench.XXXXXX")
 on_exit 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"'
 "$build/bench/file-ops" tree "$work/Product" "$files" "$mib"
 mkdir -p "$work/root/Volumes/Disk"

@@ -16,8 +16,8 @@ tool="$(cd "$build" && pwd)/bench/read-data"
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time)" >&2; exit 2; }
 command -v iconv >/dev/null || { echo "needs iconv" >&2; exit 2; }
 
-work=$(mktemp -d "$folder/read-data-bench.XXXXXX")
 . "$(dirname "$0")/../scripts/on-exit.sh"
+work=$(mktemp -d "$folder/read-data-bench.XXXXXX")
 on_exit 'rm -rf "$work"'
 executable=$("$tool" make "$work" "$size_mib")
 bytes=$(wc -c <"$work/plain.txt")

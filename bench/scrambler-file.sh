@@ -14,8 +14,8 @@ tool="$(cd "$build" && pwd)/bench/scramble-file"
 [ -x "$tool" ] || { echo "missing $tool: build the target scramble-file" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time)" >&2; exit 2; }
 
-work=$(mktemp -d "$folder/scrambler-bench.XXXXXX")
 . "$(dirname "$0")/../scripts/on-exit.sh"
+work=$(mktemp -d "$folder/scrambler-bench.XXXXXX")
 on_exit 'rm -rf "$work"'
 file="$work/payload"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$work/original"

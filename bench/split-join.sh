@@ -16,8 +16,8 @@ tool="$(cd "$build" && pwd)/bench/join-parts"
 [ -x "$tool" ] || { echo "missing $tool: build the target join-parts" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "needs GNU time (/usr/bin/time)" >&2; exit 2; }
 
-work=$(mktemp -d "$folder/split-join-bench.XXXXXX")
 . "$(dirname "$0")/../scripts/on-exit.sh"
+work=$(mktemp -d "$folder/split-join-bench.XXXXXX")
 on_exit 'rm -rf "$work"'
 mkdir "$work/bundle" "$work/disc" "$work/out"
 head -c "$((part_mib * 1024 * 1024))" /dev/urandom >"$work/bundle/Data#1"

@@ -14,8 +14,8 @@ MAKE_BUNDLE=$1
 INSTALLER=$2
 OUT=$3
 shift 3
-WORK=$(mktemp -d)
 . "$(dirname "$0")/../scripts/on-exit.sh"
+WORK=$(mktemp -d)
 on_exit 'rm -rf "$WORK"'
 
 # pixels W H KIND: rows of RRGGBB hexadecimal pixels, top row first.

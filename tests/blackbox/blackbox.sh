@@ -14,8 +14,8 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$ARTIFACTS"
 ARTIFACTS=$(realpath "$ARTIFACTS")
 
-ROOT=$(mktemp -d)
 . "$HERE/../../scripts/on-exit.sh"
+ROOT=$(mktemp -d)
 on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"

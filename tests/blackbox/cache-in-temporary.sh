@@ -39,8 +39,8 @@ outer)
   esac
   ;;
 setup)
-  ROOT=$(mktemp -d)
   . "$HERE/../../scripts/on-exit.sh"
+  ROOT=$(mktemp -d)
   on_exit 'umount "$ROOT/tmp" 2>/dev/null || true; rm -rf "$ROOT"'
   # Levels the other user may pass, as a 0755 home folder lets them.
   chmod 755 "$ROOT"

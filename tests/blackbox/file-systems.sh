@@ -57,6 +57,7 @@ setup)
       [ -x "$SFTP_SERVER" ] || skip "$SFTP_SERVER is not installed" ;;
   esac
 
+  . "$HERE/../../scripts/on-exit.sh"
   ROOT=$(mktemp -d)
   LOGIN=$(id -un)
   APPS="$ROOT/Applications"
@@ -65,7 +66,6 @@ setup)
     bindfs | sshfs) STORE="$ROOT/store" ;;
     *) STORE=$APPS ;;
   esac
-  mkdir -p "$APPS" "$ROOT/Users/$LOGIN/Desktop"
   LOOP=
   FUSE=
   SFTP=
@@ -131,8 +131,8 @@ setup)
     [ -z "$LOOP" ] || losetup -d "$LOOP" || true
     rm -rf "$ROOT"
   }
-  . "$HERE/../../scripts/on-exit.sh"
   on_exit cleanup
+  mkdir -p "$APPS" "$ROOT/Users/$LOGIN/Desktop"
 
   if [ "$FS" = exfat ]; then
     truncate -s 256M "$ROOT/exfat.img"

@@ -15,8 +15,8 @@ mkdir -p "$ARTIFACTS"
 ARTIFACTS=$(realpath "$ARTIFACTS")
 
 if [ "${INSIDE_X:-}" != 1 ]; then
-  ROOT=$(mktemp -d)
   . "$HERE/../../scripts/on-exit.sh"
+  ROOT=$(mktemp -d)
   on_exit 'rm -rf "$ROOT"'
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop" "$ROOT/pages"

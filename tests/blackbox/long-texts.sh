@@ -6,8 +6,8 @@ set -eu
 INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(mktemp -d)
 . "$HERE/../../scripts/on-exit.sh"
+ROOT=$(mktemp -d)
 on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop" "$ROOT/work"

@@ -27,8 +27,8 @@ outer)
   STAGE=setup exec "$0" "$@"
   ;;
 setup)
-  ROOT=$(mktemp -d)
   . "$HERE/../../scripts/on-exit.sh"
+  ROOT=$(mktemp -d)
   on_exit 'umount "$ROOT/Applications" 2>/dev/null || true; rm -rf "$ROOT"'
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"

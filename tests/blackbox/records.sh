@@ -42,8 +42,8 @@ setup)
     renamed-to-staging) RENAMED=".Sample Product.zip.unpacking-7" ;;
     *) echo "FAIL: unknown scenario $SCENARIO" >&2; exit 1 ;;
   esac
-  ROOT=$(mktemp -d)
   . "$HERE/../../scripts/on-exit.sh"
+  ROOT=$(mktemp -d)
   on_exit 'rm -rf "$ROOT"'
   chmod 755 "$ROOT"
   # The other user runs a copy in this folder: they may not be able to enter the build folder.

@@ -16,8 +16,8 @@ PAGES=30000
 
 case "${STAGE:-setup}" in
 setup)
-  ROOT=$(mktemp -d)
   . "$HERE/../../scripts/on-exit.sh"
+  ROOT=$(mktemp -d)
   on_exit 'rm -rf "$ROOT"'
   LOGIN=$(id -un)
   mkdir -p "$ROOT/Applications" "$ROOT/Users/$LOGIN/Desktop"

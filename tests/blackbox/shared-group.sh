@@ -34,6 +34,7 @@ setup)
   done
   LOGIN="vornel-u$$"
   MEMBER="vornel-m$$"
+  . "$HERE/../../scripts/on-exit.sh"
   ROOT=$(mktemp -d)
   cleanup() {
     userdel -f "$MEMBER" 2>/dev/null || true
@@ -42,7 +43,6 @@ setup)
     forget_users
     rm -rf "$ROOT"
   }
-  . "$HERE/../../scripts/on-exit.sh"
   on_exit cleanup
   chmod 755 "$ROOT"
   useradd -M -U -d "/Users/$LOGIN" -s /usr/sbin/nologin "$LOGIN"

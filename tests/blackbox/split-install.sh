@@ -10,8 +10,8 @@ INSTALLER=$(realpath "$1")
 MAKE_BUNDLE=$(realpath "$2")
 REAPER=$(realpath "$3")
 HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(mktemp -d)
 . "$HERE/../../scripts/on-exit.sh"
+ROOT=$(mktemp -d)
 on_exit 'rm -rf "$ROOT"'
 LOGIN=$(id -un)
 DISC="$ROOT/Users/$LOGIN/Desktop"

@@ -20,9 +20,9 @@ ARTIFACTS=$(realpath "$ARTIFACTS")
 
 case "${STAGE:-outer}" in
 outer)
+  . "$HERE/../../scripts/on-exit.sh"
   ROOT=$(mktemp -d)
   EXCHANGE=
-  . "$HERE/../../scripts/on-exit.sh"
   on_exit '[ -z "$EXCHANGE" ] || { kill "$EXCHANGE" 2>/dev/null; wait "$EXCHANGE"; } || true; rm -rf "$ROOT"'
   chmod 755 "$ROOT"
   # The other user runs a copy in this folder: they may not be able to enter the build folder.

@@ -29,9 +29,9 @@ ARTIFACTS=$(realpath "$ARTIFACTS")
 
 case "${STAGE:-outer}" in
 outer)
+  . "$HERE/../../scripts/on-exit.sh"
   ROOT=$(mktemp -d)
   SERVER=
-  . "$HERE/../../scripts/on-exit.sh"
   on_exit 'exec 3>&- 2>/dev/null || true; [ -z "$SERVER" ] || wait "$SERVER" || true; rm -rf "$ROOT"'
   chmod 755 "$ROOT"
   LOGIN=$(id -un)

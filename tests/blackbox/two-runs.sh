@@ -26,8 +26,8 @@ NAME="two-runs-$SCENARIO"
 
 case "${STAGE:-setup}" in
 setup)
-  ROOT=$(mktemp -d)
   . "$HERE/../../scripts/on-exit.sh"
+  ROOT=$(mktemp -d)
   on_exit 'rm -rf "$ROOT"'
   # Levels the other user may pass, as a 0755 home folder lets them.
   chmod 755 "$ROOT"

@@ -4,13 +4,13 @@
 # side by side cannot meet on one display, as they can when each picks a number before its server runs
 # (xvfb-run -a: a client then finds no server, or another run's).
 set -eu
+. "$(dirname "$0")/../../scripts/on-exit.sh"
 SERVER_DIR=$(mktemp -d)
 SERVER=
 stop_server() {
   [ -z "$SERVER" ] || { kill "$SERVER" 2>/dev/null || true; wait "$SERVER" 2>/dev/null || true; }
   rm -rf "$SERVER_DIR"
 }
-. "$(dirname "$0")/../../scripts/on-exit.sh"
 on_exit stop_server
 
 # One key for any display: the server takes every key of its file, whatever display it names, and the
