@@ -22,8 +22,10 @@ for corpus in "$here"/corpus/*/; do
   fi
   work=$(mktemp -d)
   # The targets' own temporary folder, memory-backed where the machine has it: every input of the zip
-  # targets writes and removes a tree. Whatever a failed input left there goes with it.
+  # targets writes and removes a tree. Whatever a failed input left there goes with it, and so do the
+  # installer's records that the zip handler keeps in the home folder, given one of its own there.
   if [ -d /dev/shm ]; then temporary=$(mktemp -d -p /dev/shm); else temporary=$(mktemp -d); fi
+  mkdir "$temporary/home"
   artifacts="$build/fuzz-artifacts/$name"
   mkdir -p "$artifacts"
   # An archive is real only at tens of KB: its inputs may grow to the limit at once instead of a
@@ -34,8 +36,8 @@ for corpus in "$here"/corpus/*/; do
   esac
   # New inputs go to the scratch folder first, so the committed corpus stays as it is. Inputs
   # of up to 1 MiB, so that the readers' size limits are within reach.
-  TMPDIR="$temporary" "$target" -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 $grow -artifact_prefix="$artifacts/" "$work" "$corpus" >"$work.log" 2>&1
+  HOME="$temporary/home" TMPDIR="$temporary" "$target" -max_total_time="$seconds" -max_len=1048576 -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 $grow -artifact_prefix="$artifacts/" "$work" "$corpus" >"$work.log" 2>&1
   rc=$?
   if [ "$rc" -ne 0 ] || grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:|WARNING: [A-Za-z]+Sanitizer' "$work.log"; then
     echo "FAIL $name (exit $rc); inputs in $artifacts"
