@@ -50,7 +50,11 @@ leaving_nothing() {
   chmod 1777 "$SCRATCH"
   status=0
   TMPDIR="$SCRATCH" "$@" || status=$?
-  if [ -n "$(ls -A "$SCRATCH")" ]; then
+  # A folder that cannot be listed (gone, or no longer open to the runner) is a failure, not an empty one.
+  if ! left=$(ls -A "$SCRATCH"); then
+    echo "FAIL: the temporary folder ($SCRATCH) could not be listed after: $*" >&2
+    status=1
+  elif [ -n "$left" ]; then
     echo "FAIL: left in the temporary folder ($SCRATCH) by: $*" >&2
     ls -lA "$SCRATCH" >&2
     status=1
