@@ -5,7 +5,7 @@ set -eu
 PACKAGES="cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
 libbenchmark-dev clang libclang-rt-14-dev libxcb1-dev xvfb xauth xdotool x11-utils imagemagick \
 time strace fonts-dejavu-core libcpp-httplib-dev libssl-dev curl openssl libarchive-dev libarchive-tools zlib1g-dev \
-bindfs exfat-fuse exfatprogs sshfs openssh-sftp-server"
+bindfs exfat-fuse exfatprogs sshfs openssh-sftp-server cmark"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs every test on a fresh Debian 12 machine (as root, or with sudo):
-#   1. installs the Debian packages the project needs (only those missing), checks the layers' includes;
+#   1. installs the Debian packages the project needs (only those missing), checks the layers' includes and
+#      that no Markdown file holds a word a rendered page drops;
 #   2. a normal build and all its tests (unit, end-to-end on real bundles, black-box under Xvfb);
 #   3. the same under AddressSanitizer + UndefinedBehaviorSanitizer; any report fails;
 #   4. the tests of the threaded code (HTTP transfer, worker thread, timer, zip handler, Apple events)
@@ -12,6 +13,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 JOBS=$(nproc)
 "$ROOT/scripts/install-deps.sh"
 "$ROOT/scripts/check-layers.sh"
+"$ROOT/scripts/check-docs.sh"
 
 . "$ROOT/scripts/on-exit.sh"
 SCRATCH=
