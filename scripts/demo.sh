@@ -3,10 +3,14 @@
 # there; without one it runs under Xvfb, where the black-box driver presses Install, accepts the
 # pre-installation notes and the licence agreement, takes the install choice and options as offered,
 # and keeps a screenshot of each window in demo-out/.
-# Everything the installer touches lies below demo-out/root (its "/").
+# Everything the installer touches lies below demo-out/root (its "/"), and nothing else stays after it.
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
+. "$ROOT/scripts/on-exit.sh"
+. "$ROOT/scripts/toolkit-folders.sh"
+on_exit remove_toolkit_folders
+own_runtime_folder
 cmake -S "$ROOT" -B "$ROOT/build/plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ninja -C "$ROOT/build/plain" vornel-installer make-bundle
 
@@ -22,10 +26,14 @@ export VORNEL_HOST_ROOT="$HOST"
 echo "Sample bundle: $BUNDLE"
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec "$EXE"
+  # A child where its runtime folder must go after it.
+  [ -n "$TOOLKIT_RUNTIME" ] || exec "$EXE"
+  "$EXE"
+  exit
 fi
 
 # Headless: the black-box driver goes through the install run as a person would.
+note_x_sockets
 EXE="$EXE" ARTIFACTS="$OUT" SCENARIO=install-accept "$ROOT/tests/blackbox/x-server.sh" \
   "$ROOT/tests/blackbox/drive.sh"
 mv "$OUT/install-accept.png" "$OUT/screenshot.png"

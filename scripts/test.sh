@@ -16,12 +16,9 @@ JOBS=$(nproc)
 "$ROOT/scripts/check-docs.sh"
 
 . "$ROOT/scripts/on-exit.sh"
+. "$ROOT/scripts/toolkit-folders.sh"
 SCRATCH=
-RUNTIME=
 CONFIG=
-# The X servers' socket folder, which the first of them makes, goes again when the run made it.
-X_SOCKETS=
-[ -e /tmp/.X11-unix ] || X_SOCKETS=/tmp/.X11-unix
 # remove_scratch: takes the pass's temporary folder away, never descending into a mount left in it.
 remove_scratch() {
   [ -z "$SCRATCH" ] || rm -rf --one-file-system "$SCRATCH" || echo "FAIL: could not remove $SCRATCH" >&2
@@ -29,18 +26,13 @@ remove_scratch() {
 }
 clean_up() {
   remove_scratch
-  [ -z "$RUNTIME" ] || rm -rf "$RUNTIME"
+  remove_toolkit_folders
   [ -z "$CONFIG" ] || rm -rf "$CONFIG"
-  [ -z "$X_SOCKETS" ] || rmdir "$X_SOCKETS" 2>/dev/null || true
 }
 on_exit clean_up
-# The toolkit's own files, in folders of the run's: without XDG_RUNTIME_DIR it makes "runtime-<login>" in
-# the temporary folder and leaves it there, and its folder dialog keeps its settings in the user's
-# configuration folder.
-if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  RUNTIME=$(mktemp -d /tmp/vornel-runtime.XXXXXX)
-  export XDG_RUNTIME_DIR="$RUNTIME"
-fi
+note_x_sockets
+own_runtime_folder
+# The toolkit's folder dialog keeps its settings in the user's configuration folder: the run's own here.
 CONFIG=$(mktemp -d /tmp/vornel-config.XXXXXX)
 export XDG_CONFIG_HOME="$CONFIG"
 
