@@ -3,7 +3,8 @@
 //                                         ROOT/Volumes/Disk/Setup.app, headless, to the quit
 //   payload-bench unzip ARCHIVE           the zip handler alone: ARCHIVE unpacked beside itself
 //   payload-bench outlast FOLDER MIB      an unpacking of MIB MiB that outlasts its estimate:
-//                                         prints how long the wait went on after its end
+//                                         prints how long the wait went on after its end (an upper
+//                                         bound, said on stderr, when no poll saw that end first)
 #include <sys/resource.h>
 
 #include <atomic>
@@ -87,28 +88,37 @@ int Outlast(const fs::path& folder, int64_t mebibytes) {
   const fw::FolderItem archive("/Applications/Product.zip");
   const int64_t estimate = PayloadStep::UnpackingTicks(static_cast<uint64_t>(archive.Length()), false);
 
+  // The watcher notes the first poll that saw the unpacking finished, and the last that did not; the wait
+  // may return between two polls, and then only the second is known.
   std::atomic<bool> waiting = true;
+  const auto start = Clock::now();
   Clock::time_point finished{};
+  Clock::time_point lastUnfinished = start;
   std::thread watcher([&] {
     while (waiting) {
+      const auto polled = Clock::now();
       const auto outcome = fw::ZipHandler::Latest(archive);
       if (outcome && outcome->finished) {
         finished = Clock::now();
         return;
       }
+      lastUnfinished = polled;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  const auto start = Clock::now();
   fw::Launch(archive);
   window.ZipFileProcess(archive.NativePath(), archive);
   const auto returned = Clock::now();
   waiting = false;
   watcher.join();
   const auto outcome = fw::ZipHandler::Latest(archive);
-  if (!outcome || !outcome->succeeded || finished == Clock::time_point{}) {
+  if (!outcome || !outcome->succeeded) {
     std::cerr << "the unpacking did not succeed\n";
     return 1;
+  }
+  if (finished == Clock::time_point{}) {
+    std::cerr << "the wait returned before a poll saw the unpacking end: the time after it is an upper bound\n";
+    finished = lastUnfinished;
   }
   const double unpacking = std::chrono::duration<double>(finished - start).count();
   const double after = std::chrono::duration<double>(returned - finished).count();
