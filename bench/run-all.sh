@@ -4,6 +4,10 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 "$ROOT/scripts/install-deps.sh"
+. "$ROOT/scripts/on-exit.sh"
+. "$ROOT/scripts/toolkit-folders.sh"
+on_exit remove_toolkit_folders
+own_runtime_folder
 BUILD="$ROOT/build/bench"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 ninja -C "$BUILD" scrambler_bench scramble-file pictures_bench startup_bench read-data checks_bench http_bench file-ops join-parts payload-bench make-bundle

@@ -4,10 +4,13 @@
 # drops it. Prints each file that holds one; exit status 1 when there is one.
 set -eu
 cd "${1:-$(cd "$(dirname "$0")/.." && pwd)}"
+# Assignments, so that a listing or a rendering that fails ends the check instead of passing it.
+files=$(git ls-files '*.md')
 status=0
-for file in $(git ls-files '*.md'); do
+for file in $files; do
+  html=$(cmark "$file")
   # cmark leaves raw HTML out by default, writing this comment in its place.
-  count=$(cmark "$file" | grep -o 'raw HTML omitted' | wc -l)
+  count=$(printf '%s\n' "$html" | grep -o 'raw HTML omitted' | wc -l)
   if [ "$count" -ne 0 ]; then
     echo "$file: $count word(s) in angle brackets that a rendered page drops; put each in a code span" >&2
     status=1
