@@ -13,7 +13,9 @@ on_exit 'rm -rf "$WORK"'
 COPY="$WORK/tree"
 STUBS="$WORK/stubs"
 mkdir "$COPY" "$STUBS"
-tar -C "$SOURCE" --exclude=./.git --exclude='./build*' --exclude=./demo-out -cf - . | tar -C "$COPY" -xf -
+# Through a file, not a pipe, so that a copy that fails part way ends the test instead of leaving less to check.
+tar -C "$SOURCE" --exclude=./.git --exclude='./build*' --exclude=./demo-out -cf "$WORK/tree.tar" .
+tar -C "$COPY" -xf "$WORK/tree.tar"
 # stub NAME: NAME, first on the PATH, fails as a missing or broken tool would.
 stub() {
   printf '#!/bin/sh\necho "%s: stubbed to fail" >&2\nexit 128\n' "$1" >"$STUBS/$1"
@@ -32,13 +34,16 @@ for folder in build/plain demo-out; do
 done
 "$CHECK" "$COPY" || fail "the check read a Markdown file in a build folder or demo-out"
 
-cp "$COPY/README.md" "$WORK/README.md"
-echo 'The earlier copy stays as ".<name>.previous".' >>"$COPY/README.md"
-if "$CHECK" "$COPY" 2>"$WORK/err"; then
-  fail "the check passed a README.md holding a placeholder outside a code span"
-fi
-grep -q '^README\.md: 1 word' "$WORK/err" || fail "the check did not name README.md: $(cat "$WORK/err")"
-cp "$WORK/README.md" "$COPY/README.md"
+# At the top and in a folder below it.
+for file in README.md tools/README.md; do
+  cp "$COPY/$file" "$WORK/saved.md"
+  echo 'The earlier copy stays as ".<name>.previous".' >>"$COPY/$file"
+  if "$CHECK" "$COPY" 2>"$WORK/err"; then
+    fail "the check passed a $file holding a placeholder outside a code span"
+  fi
+  grep -qx "$file: 1 word(s) in angle brackets.*" "$WORK/err" || fail "the check did not name $file: $(cat "$WORK/err")"
+  cp "$WORK/saved.md" "$COPY/$file"
+done
 
 for tool in find cmark; do
   stub "$tool"
